@@ -1,0 +1,46 @@
+#pragma once
+// Reads a file in large blocks and hands out its lines as views into one reusable buffer.
+// A line ends at CR LF or at a lone CR; a lone LF is part of the line. A line longer than the
+// buffer comes out in several segments; every shorter line comes out whole, in one segment.
+
+#include "file_io.h"
+
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace sorting {
+
+struct LineSegment {
+    std::string_view bytes;
+    bool startsLine = false;
+    bool endsLine = false;
+    std::uint64_t lineOffset = 0;  // where the line this segment belongs to starts in the file
+};
+
+class LineReader {
+public:
+    static constexpr std::size_t kDefaultBlockSize = 1 << 20;
+
+    explicit LineReader(InputFile& file, std::size_t blockSize = kDefaultBlockSize);
+
+    // The next segment, or `done` at the end of the file.
+    std::error_code next(LineSegment& segment, bool& done);
+    std::uint64_t bytesRead() const { return bufferOffset_ + end_; }
+
+private:
+    std::error_code fill();
+
+    InputFile& file_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t bufferOffset_ = 0;  // file offset of buffer_[0]
+    std::uint64_t lineOffset_ = 0;
+    bool atEnd_ = false;
+    bool inLine_ = false;             // a segment of the current line has been handed out
+    bool skipLineFeed_ = false;       // the last block ended in CR: a LF opening the next one is its pair
+};
+
+}  // namespace sorting

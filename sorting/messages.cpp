@@ -1,0 +1,80 @@
+#include "messages.h"
+
+#include "text_encoding.h"
+
+namespace sorting::messages {
+
+namespace {
+constexpr std::string_view kNewLine = "\r\n";
+constexpr std::string_view kNothingSaved = "Nothing was saved, and no file was changed.";
+
+std::string failure(const std::filesystem::path& name, std::string_view what, std::string_view reason) {
+    std::string text = displayName(name);
+    text += kNewLine;
+    text += what;
+    if (!reason.empty()) {
+        text += ": ";
+        text += reason;
+    }
+    text += '.';
+    text += kNewLine;
+    text += kNothingSaved;
+    return text;
+}
+}  // namespace
+
+std::string displayName(const std::filesystem::path& name) {
+    const std::u8string utf8 = name.u8string();
+    std::string text;
+    appendValidUtf8(text, std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+    return text;
+}
+
+std::string chooseFileFirst() {
+    return "No file has been chosen yet. Press Browse to choose the text file to sort, or enter its full path.";
+}
+
+std::string inputDoesNotExist(const std::filesystem::path& input) {
+    return displayName(input) + std::string(kNewLine) + " does not exist.";
+}
+
+std::string noTabQuestion(std::string_view lineForDisplay) {
+    std::string text = "No tab is found in the line [";
+    text += lineForDisplay;
+    text += "] which can not be descended. Continue or not?";
+    return text;
+}
+
+std::string sortedAndSaved(const std::filesystem::path& output) {
+    return displayName(output) + " was successfully sorted and saved.";
+}
+
+std::string inputCannotBeOpened(const std::filesystem::path& input, std::string_view reason) {
+    return failure(input, "could not be opened", reason);
+}
+
+std::string inputCannotBeRead(const std::filesystem::path& input, std::string_view reason) {
+    return failure(input, "could not be read", reason);
+}
+
+std::string inputChanged(const std::filesystem::path& input) {
+    return failure(input, "changed while it was being sorted; sort it again once it has been saved", {});
+}
+
+std::string outputIsFolder(const std::filesystem::path& output) {
+    return failure(output, "is a folder, so the sorted lines cannot be saved under this name", {});
+}
+
+std::string outputCannotBeCreated(const std::filesystem::path& output, std::string_view reason) {
+    return failure(output, "could not be created", reason);
+}
+
+std::string outputCannotBeWritten(const std::filesystem::path& output, std::string_view reason) {
+    return failure(output, "could not be written", reason);
+}
+
+std::string notEnoughMemory(const std::filesystem::path& input) {
+    return failure(input, "could not be sorted: there is not enough memory to show its line", {});
+}
+
+}  // namespace sorting::messages

@@ -1,0 +1,25 @@
+#pragma once
+// Every text the Sort command shows, in UTF-8.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sorting::messages {
+
+std::string displayName(const std::filesystem::path& name);
+
+std::string chooseFileFirst();
+std::string inputDoesNotExist(const std::filesystem::path& input);
+std::string noTabQuestion(std::string_view lineForDisplay);
+std::string sortedAndSaved(const std::filesystem::path& output);
+
+std::string inputCannotBeOpened(const std::filesystem::path& input, std::string_view reason);
+std::string inputCannotBeRead(const std::filesystem::path& input, std::string_view reason);
+std::string inputChanged(const std::filesystem::path& input);
+std::string outputIsFolder(const std::filesystem::path& output);
+std::string outputCannotBeCreated(const std::filesystem::path& output, std::string_view reason);
+std::string outputCannotBeWritten(const std::filesystem::path& output, std::string_view reason);
+std::string notEnoughMemory(const std::filesystem::path& input);
+
+}  // namespace sorting::messages

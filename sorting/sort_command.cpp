@@ -1,0 +1,231 @@
+#include "sort_command.h"
+
+#include "file_io.h"
+#include "line_reader.h"
+#include "messages.h"
+#include "output_layout.h"
+#include "scatter_writer.h"
+#include "sort_error.h"
+
+#include <deque>
+#include <new>
+#include <optional>
+
+namespace sorting {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// What a step that could not finish shows the user.
+struct Failure {
+    std::string text;
+};
+
+// What the first reading learns: the size of every tab position's region and, for lines too long
+// to see their first TAB in the first block, their tab position in file order.
+struct Scan {
+    OutputLayout layout;
+    std::deque<std::uint64_t> lateTabPositions;
+    FileIdentity identity;
+};
+
+enum class ScanEnd { Complete, Stopped };
+
+class SortRun {
+public:
+    SortRun(const std::filesystem::path& input, SortServices& services, const SortOptions& options)
+        : input_(input), output_(outputNameFor(input)), services_(services), options_(options),
+          encoding_(services.textEncoding()) {}
+
+    SortOutcome run();
+
+private:
+    std::optional<Failure> scanPass(ScanEnd& end);
+    std::optional<Failure> outputPass();
+    std::optional<Failure> askAboutLine(InputFile& file, const LineSegment& segment, std::uint64_t length,
+                                        ScanEnd& end);
+    std::uint64_t tabPositionFromFirstSegment(std::string_view bytes);
+
+    Failure readFailure(std::error_code error) const {
+        if (error == SortError::inputChanged) return {messages::inputChanged(input_)};
+        return {messages::inputCannotBeRead(input_, systemReason(error))};
+    }
+
+    const std::filesystem::path& input_;
+    const std::filesystem::path output_;
+    SortServices& services_;
+    const SortOptions& options_;
+    const TextEncoding& encoding_;
+    Scan scan_;
+};
+
+SortOutcome SortRun::run() {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(input_, error)) {
+        services_.messageBox(messages::inputDoesNotExist(input_), kOkOnly);
+        return SortOutcome::InputMissing;
+    }
+    std::optional<Failure> failure;
+    try {
+        ScanEnd end = ScanEnd::Complete;
+        failure = scanPass(end);
+        if (!failure && end == ScanEnd::Stopped) return SortOutcome::Stopped;
+        if (!failure) failure = outputPass();
+    } catch (const std::bad_alloc&) {
+        failure = Failure{messages::notEnoughMemory(input_)};
+    }
+    if (failure) {
+        services_.messageBox(failure->text, kOkOnly);
+        return SortOutcome::Failed;
+    }
+    services_.messageBox(messages::sortedAndSaved(output_), kOkOnly);
+    services_.endProgram();
+    return SortOutcome::Sorted;
+}
+
+std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
+    InputFile file;
+    if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
+    if (const std::error_code error = file.identity(scan_.identity)) return readFailure(error);
+
+    LineReader reader(file, options_.readBlockSize);
+    CharacterCounter counter(encoding_);
+    LineSegment segment;
+    bool tabSeen = false;
+    bool knownFromFirstSegment = false;
+    std::uint64_t position = 0;
+    std::uint64_t length = 0;
+    for (;;) {
+        bool done = false;
+        if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
+        if (done) break;
+        if (segment.startsLine) {
+            tabSeen = false;
+            length = 0;
+        }
+        if (!tabSeen) {
+            const std::size_t tab = segment.bytes.find('\t');
+            counter.add(segment.bytes.substr(0, tab));
+            if (tab != std::string_view::npos) {
+                tabSeen = true;
+                position = counter.finish() + 1;
+                knownFromFirstSegment = segment.startsLine;
+            }
+        }
+        length += segment.bytes.size();
+        if (!segment.endsLine) continue;
+        if (!tabSeen) {
+            counter.finish();
+            position = 0;
+            knownFromFirstSegment = segment.startsLine;
+            if (auto failure = askAboutLine(file, segment, length, end)) return failure;
+            if (end == ScanEnd::Stopped) return std::nullopt;
+        }
+        if (!knownFromFirstSegment) scan_.lateTabPositions.push_back(position);
+        scan_.layout.count(position, length + kLineEnd.size());
+    }
+    if (reader.bytesRead() != scan_.identity.size) return readFailure(SortError::inputChanged);
+    scan_.layout.layOut();
+    return std::nullopt;
+}
+
+std::optional<Failure> SortRun::askAboutLine(InputFile& file, const LineSegment& segment, std::uint64_t length,
+                                             ScanEnd& end) {
+    std::string longLine;
+    std::string_view line = segment.bytes;
+    if (!segment.startsLine) {  // the line came in pieces: fetch it whole to show it
+        longLine.resize(length);
+        std::size_t got = 0;
+        if (const std::error_code error = file.readAt(segment.lineOffset, longLine.data(), length, got)) {
+            return readFailure(error);
+        }
+        if (got != length) return readFailure(SortError::inputChanged);
+        line = longLine;
+    }
+    const int answer = services_.messageBox(messages::noTabQuestion(displayText(line, encoding_)), kOkCancelQuestion);
+    if (answer == kAnswerCancel) end = ScanEnd::Stopped;
+    return std::nullopt;
+}
+
+std::uint64_t SortRun::tabPositionFromFirstSegment(std::string_view bytes) {
+    const std::size_t tab = bytes.find('\t');
+    if (tab == std::string_view::npos) return 0;
+    CharacterCounter counter(encoding_);
+    counter.add(bytes.substr(0, tab));
+    return counter.finish() + 1;
+}
+
+std::optional<Failure> SortRun::outputPass() {
+    InputFile file;
+    if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
+    FileIdentity identity;
+    if (const std::error_code error = file.identity(identity)) return readFailure(error);
+    if (!(identity == scan_.identity)) return readFailure(SortError::inputChanged);
+
+    std::error_code error;
+    if (std::filesystem::is_directory(output_, error)) return Failure{messages::outputIsFolder(output_)};
+    OutputFile output;
+    if (const std::error_code error = output.createBeside(output_)) {
+        return Failure{messages::outputCannotBeCreated(output_, systemReason(error))};
+    }
+    auto writeFailure = [&](std::error_code error) {
+        if (error == SortError::inputChanged) return Failure{messages::inputChanged(input_)};
+        return Failure{messages::outputCannotBeWritten(output_, systemReason(error))};
+    };
+
+    OutputLayout& layout = scan_.layout;
+    ScatterWriter writer(output, layout, options_.writeBufferSize);
+    LineReader reader(file, options_.readBlockSize);
+    LineSegment segment;
+    std::uint32_t slot = OutputLayout::kNoSlot;
+    for (;;) {
+        bool done = false;
+        if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
+        if (done) break;
+        if (segment.startsLine) {
+            std::uint64_t position = tabPositionFromFirstSegment(segment.bytes);
+            if (position == 0 && !segment.endsLine) {
+                if (scan_.lateTabPositions.empty()) return readFailure(SortError::inputChanged);
+                position = scan_.lateTabPositions.front();
+                scan_.lateTabPositions.pop_front();
+            }
+            slot = layout.slotFor(position);
+            if (slot == OutputLayout::kNoSlot) return readFailure(SortError::inputChanged);
+        }
+        if (const std::error_code error = writer.append(slot, segment.bytes)) return writeFailure(error);
+        if (segment.endsLine) {
+            if (const std::error_code error = writer.append(slot, kLineEnd)) return writeFailure(error);
+        }
+    }
+    if (const std::error_code error = writer.flush()) return writeFailure(error);
+    if (const std::error_code error = file.identity(identity)) return readFailure(error);
+    if (!(identity == scan_.identity) || reader.bytesRead() != identity.size || !layout.complete() ||
+        !scan_.lateTabPositions.empty()) {
+        return readFailure(SortError::inputChanged);
+    }
+    file.close();
+    if (const std::error_code error = output.commit()) return Failure{messages::outputCannotBeWritten(output_, systemReason(error))};
+    return std::nullopt;
+}
+
+}  // namespace
+
+SortOutcome runSortCommand(const std::filesystem::path& fileName, SortServices& services, const SortOptions& options) {
+    if (fileName.empty()) {
+        services.messageBox(messages::chooseFileFirst(), kOkOnly);
+        return SortOutcome::NoFileChosen;
+    }
+    return SortRun(fileName, services, options).run();
+}
+
+std::filesystem::path outputNameFor(const std::filesystem::path& inputName) {
+    using String = std::filesystem::path::string_type;
+    const String& name = inputName.native();
+    const auto dot = name.rfind(static_cast<String::value_type>('.'));
+    std::filesystem::path output(dot == String::npos ? name : name.substr(0, dot));
+    output += "_sorted.txt";
+    return output;
+}
+
+}  // namespace sorting

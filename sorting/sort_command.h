@@ -1,0 +1,51 @@
+#pragma once
+// The Sort command: rewrites a glossary with the lines whose source part (the text before the
+// first TAB) is longest first, as NAME_sorted.txt beside it, and ends the program. Lines of
+// equal length keep their order; lines that begin with a TAB come next and lines without a TAB
+// last. The platform hands it the services it talks to the user through.
+
+#include "text_encoding.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace sorting {
+
+// Message box styles and answers, with the values of the Windows message box.
+inline constexpr int kOkOnly = 0;
+inline constexpr int kOkCancelQuestion = 33;  // OK and Cancel, question icon, OK the default
+inline constexpr int kAnswerOk = 1;
+inline constexpr int kAnswerCancel = 2;
+
+class SortServices {
+public:
+    virtual ~SortServices() = default;
+    // Shows a modal message box with a UTF-8 text and returns the answer.
+    virtual int messageBox(const std::string& text, int style) = 0;
+    // Ends the program once the command has returned to the window.
+    virtual void endProgram() = 0;
+    // The encoding in which lines are counted.
+    virtual const TextEncoding& textEncoding() const = 0;
+};
+
+enum class SortOutcome {
+    Sorted,         // saved, reported, and the program is ending
+    NoFileChosen,   // back to the window
+    InputMissing,   // back to the window
+    Stopped,        // the user cancelled at a line without a TAB; back to the window
+    Failed,         // a file could not be read or written; reported, back to the window
+};
+
+struct SortOptions {
+    std::size_t readBlockSize = std::size_t{1} << 20;
+    std::size_t writeBufferSize = std::size_t{2} << 20;
+};
+
+SortOutcome runSortCommand(const std::filesystem::path& fileName, SortServices& services,
+                           const SortOptions& options = {});
+
+// The name up to its last "." followed by "_sorted.txt"; a name without "." keeps all of it.
+std::filesystem::path outputNameFor(const std::filesystem::path& inputName);
+
+}  // namespace sorting

@@ -1,0 +1,19 @@
+#pragma once
+// Failures that the Sort command finds itself, beside those the system reports.
+
+#include <system_error>
+
+namespace sorting {
+
+enum class SortError {
+    inputChanged = 1,  // the input no longer matches what the first reading found
+};
+
+const std::error_category& sortCategory();
+
+inline std::error_code make_error_code(SortError e) { return {static_cast<int>(e), sortCategory()}; }
+
+}  // namespace sorting
+
+template <>
+struct std::is_error_code_enum<sorting::SortError> : std::true_type {};

@@ -1,0 +1,63 @@
+#pragma once
+// How the bytes of a line are counted as characters. Lines are copied byte for byte;
+// only the counting decodes, so bytes the code page cannot decode still reach the output.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sorting {
+
+enum class EncodingKind {
+    Utf8,        // code points; each malformed byte counts as one
+    DoubleByte,  // lead byte + trail byte is one character (Shift_JIS / CP932 and kin)
+    SingleByte,  // every byte is a character
+    CLibrary,    // the C library's multibyte functions under the current locale
+};
+
+struct TextEncoding {
+    EncodingKind kind = EncodingKind::SingleByte;
+    std::string name;                         // codeset, for display conversion on POSIX
+    unsigned codePage = 0;                    // code page, for display conversion on Windows
+    std::array<bool, 256> isLead{};           // DoubleByte only
+    std::array<bool, 256> isTrail{};          // DoubleByte only
+
+    static TextEncoding utf8();
+    static TextEncoding shiftJis();           // CP932
+    static TextEncoding singleByte(std::string name);
+    static TextEncoding cLibrary(std::string name);
+};
+
+// The encoding of the system's text files: the locale's codeset on POSIX, the ANSI code page on Windows.
+TextEncoding systemTextEncoding();
+
+// Converts bytes of the given encoding to UTF-8 for showing them; undecodable bytes become U+FFFD.
+std::string displayText(std::string_view bytes, const TextEncoding& encoding);
+
+// Appends UTF-8 bytes with each malformed byte replaced by U+FFFD.
+void appendValidUtf8(std::string& out, std::string_view bytes);
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// Counts the characters of a run of bytes that arrives in pieces (a line longer than a read block).
+// A multibyte character split between two pieces counts once.
+class CharacterCounter {
+public:
+    explicit CharacterCounter(const TextEncoding& encoding) : encoding_(&encoding) {}
+    void add(std::string_view bytes);
+    // The count of everything added since the last finish; bytes of an unfinished sequence count one each.
+    std::uint64_t finish();
+
+private:
+    static constexpr std::size_t kMaxSequence = 16;
+    const TextEncoding* encoding_;
+    std::uint64_t count_ = 0;
+    unsigned char carry_[kMaxSequence] = {};
+    std::size_t carryLength_ = 0;
+};
+
+// The sort key of a line: 1 + the characters before its first TAB, or 0 without a TAB.
+std::uint64_t tabPosition(std::string_view line, const TextEncoding& encoding);
+
+}  // namespace sorting

@@ -1,0 +1,61 @@
+// The system's text encoding on POSIX: the codeset of the user's locale.
+#include "text_encoding.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+namespace sorting {
+
+namespace {
+bool isShiftJisName(const char* codeset) {
+    for (const char* alias : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"}) {
+        if (strcasecmp(codeset, alias) == 0) return true;
+    }
+    return false;
+}
+}  // namespace
+
+TextEncoding systemTextEncoding() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0) return TextEncoding::utf8();
+    if (isShiftJisName(codeset)) return TextEncoding::shiftJis();
+    if (MB_CUR_MAX == 1) return TextEncoding::singleByte(codeset);
+    return TextEncoding::cLibrary(codeset);
+}
+
+std::string displayText(std::string_view bytes, const TextEncoding& encoding) {
+    std::string out;
+    if (encoding.kind == EncodingKind::Utf8) {
+        appendValidUtf8(out, bytes);
+        return out;
+    }
+    iconv_t cd = iconv_open("UTF-8", encoding.name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        appendValidUtf8(out, bytes);  // no converter: show what is readable as UTF-8
+        return out;
+    }
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char chunk[4096];
+    while (inLeft > 0) {
+        char* o = chunk;
+        std::size_t oLeft = sizeof chunk;
+        const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(chunk, static_cast<std::size_t>(o - chunk));
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            out += kReplacementCharacter;  // EILSEQ or a truncated sequence: skip one byte
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace sorting

@@ -1,0 +1,46 @@
+// The system's text encoding on Windows: the ANSI code page.
+#include "text_encoding.h"
+
+#include <string>
+#include <windows.h>
+
+namespace sorting {
+
+TextEncoding systemTextEncoding() {
+    const UINT acp = GetACP();
+    if (acp == CP_UTF8) return TextEncoding::utf8();
+    if (acp == 932) return TextEncoding::shiftJis();
+    CPINFO info{};
+    if (!GetCPInfo(acp, &info) || info.MaxCharSize == 1) {
+        TextEncoding e = TextEncoding::singleByte(std::to_string(acp));
+        e.codePage = acp;
+        return e;
+    }
+    TextEncoding e;
+    e.kind = EncodingKind::DoubleByte;
+    e.name = std::to_string(acp);
+    e.codePage = acp;
+    for (int b = 0; b < 256; ++b) {
+        e.isLead[b] = IsDBCSLeadByteEx(acp, static_cast<BYTE>(b)) != 0;
+        e.isTrail[b] = b >= 0x40 && b != 0x7F && b != 0xFF;
+    }
+    return e;
+}
+
+std::string displayText(std::string_view bytes, const TextEncoding& encoding) {
+    std::string out;
+    if (encoding.kind == EncodingKind::Utf8 || bytes.empty()) {
+        appendValidUtf8(out, bytes);
+        return out;
+    }
+    const int inLength = static_cast<int>(bytes.size());
+    const int wideLength = MultiByteToWideChar(encoding.codePage, 0, bytes.data(), inLength, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(encoding.codePage, 0, bytes.data(), inLength, wide.data(), wideLength);
+    const int outLength = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(outLength));
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, out.data(), outLength, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace sorting

@@ -1,0 +1,174 @@
+// What a user sees for the cases that matter: the output bytes, the questions and the messages.
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+using sorting::kAnswerCancel;
+using sorting::kAnswerOk;
+using sorting::kOkCancelQuestion;
+using sorting::kOkOnly;
+
+namespace {
+
+std::string question(std::string_view line) {
+    return "No tab is found in the line [" + std::string(line) + "] which can not be descended. Continue or not?";
+}
+
+struct SortCase {
+    const char* name;
+    std::string input;
+    std::vector<int> answers;
+    std::vector<std::string> questions;  // lines shown, in order
+    bool sorted;
+    std::string output;                  // when sorted
+};
+
+const SortCase kCases[] = {
+    {"EmptyFile", "", {}, {}, true, ""},
+    {"LongestSourceFirstAndStable",
+     "ab\tx\r\nabcd\ty\r\n\tz\r\nabc\tw\r\nabcd\tv\r\n", {}, {}, true,
+     "abcd\ty\r\nabcd\tv\r\nabc\tw\r\nab\tx\r\n\tz\r\n"},
+    {"EmptyLineIsAskedAboutAndWrittenLast", "a\tb\r\n\r\nabc\tc\r\n", {kAnswerOk}, {""}, true,
+     "abc\tc\r\na\tb\r\n\r\n"},
+    {"TwoLinesWithoutTabComeLastInTheirOrder", "first\r\nab\tx\r\nsecond\r\n", {kAnswerOk, kAnswerOk},
+     {"first", "second"}, true, "ab\tx\r\nfirst\r\nsecond\r\n"},
+    {"CancelAtTheFirstQuestion", "no tab\r\nab\tx\r\nagain\r\n", {kAnswerCancel}, {"no tab"}, false, ""},
+    {"CancelAtTheSecondQuestion", "one\r\nab\tx\r\ntwo\r\nthree\r\n", {kAnswerOk, kAnswerCancel}, {"one", "two"},
+     false, ""},
+    {"OnlyTheFirstTabCounts", "a\tb\tc\r\nxyz\tq\r\n", {}, {}, true, "xyz\tq\r\na\tb\tc\r\n"},
+    {"LastLineWithoutTerminatorGetsCrLf", "a\tb\r\nabc\td", {}, {}, true, "abc\td\r\na\tb\r\n"},
+    {"LineFeedAloneIsPartOfTheLine", "a\tb\nabc\tc\nx\ty", {}, {}, true, "a\tb\nabc\tc\nx\ty\r\n"},
+    {"LoneCarriageReturnEndsALine", "a\tb\rabc\tc\r", {}, {}, true, "abc\tc\r\na\tb\r\n"},
+    {"FinalTerminatorStartsNoLine", "ab\tc\r\n\r\n", {kAnswerOk}, {""}, true, "ab\tc\r\n\r\n"},
+    {"SameTabPositionKeepsInputOrder", "ab\t3\r\ncd\t1\r\nef\t2\r\n", {}, {}, true, "ab\t3\r\ncd\t1\r\nef\t2\r\n"},
+    {"ThreeJapaneseCharactersSortAsThree", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\tJapanese\r\nabcd\tx\r\nab\ty\r\n", {},
+     {}, true, "abcd\tx\r\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\tJapanese\r\nab\ty\r\n"},
+    {"LineWithoutTabShowsLineFeedAndMarkupAsTheyAre", "<b>x</b>\nnext\r\n", {kAnswerOk}, {"<b>x</b>\nnext"}, true,
+     "<b>x</b>\nnext\r\n"},
+};
+
+class SortCases : public ::testing::TestWithParam<SortCase> {};
+
+}  // namespace
+
+TEST_P(SortCases, OutputAndMessages) {
+    const SortCase& c = GetParam();
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", c.input);
+    const auto output = folder.path() / "glossary_sorted.txt";
+    ScriptedServices services(sorting::TextEncoding::utf8(), c.answers);
+
+    const auto outcome = sorting::runSortCommand(input, services);
+
+    std::vector<ShownMessage> expected;
+    for (const auto& line : c.questions) expected.push_back({kOkCancelQuestion, question(line)});
+    if (c.sorted) {
+        expected.push_back({kOkOnly, output.string() + " was successfully sorted and saved."});
+        EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
+        EXPECT_EQ(printable(readBytes(output)), printable(c.output));
+        EXPECT_EQ(services.endings, 1);
+    } else {
+        EXPECT_EQ(outcome, sorting::SortOutcome::Stopped);
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(services.endings, 0);
+    }
+    EXPECT_EQ(services.shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Glossaries, SortCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SortCommand, SourcePartsBeyond32767CharactersSortLikeAnyOther) {
+    const std::string longest(40000, 'L');
+    const std::string longer(32768, 'M');
+    const std::string input = "ab\tshort\r\n" + longer + "\tm\r\n" + longest + "\tl\r\n";
+    const TemporaryFolder folder;
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::runSortCommand(folder.write("big.txt", input), services);
+    EXPECT_EQ(readBytes(folder.path() / "big_sorted.txt"), longest + "\tl\r\n" + longer + "\tm\r\nab\tshort\r\n");
+}
+
+TEST(SortCommand, ShiftJisDoubleByteCharactersCountOnce) {
+    // Three double-byte characters (6 bytes) against five single-byte ones.
+    const std::string input = "\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nabcde\tx\r\nabcd\ty\r\n";
+    const TemporaryFolder folder;
+    ScriptedServices services(sorting::TextEncoding::shiftJis());
+    sorting::runSortCommand(folder.write("sjis.txt", input), services);
+    EXPECT_EQ(printable(readBytes(folder.path() / "sjis_sorted.txt")),
+              printable("abcde\tx\r\nabcd\ty\r\n\x93\xFA\x96\x7B\x8C\xEA\tjp\r\n"));
+}
+
+TEST(SortCommand, QuestionShowsAShiftJisLineDecoded) {
+    const TemporaryFolder folder;
+    ScriptedServices services(sorting::TextEncoding::shiftJis(), {kAnswerCancel});
+    sorting::runSortCommand(folder.write("sjis.txt", "\x93\xFA\x96\x7B\r\n"), services);
+    ASSERT_EQ(services.shown.size(), 1u);
+    EXPECT_EQ(services.shown[0].text, question("\xE6\x97\xA5\xE6\x9C\xAC"));  // 日本 in UTF-8
+}
+
+TEST(SortCommand, AbsentInputShowsItsNameAndReturns) {
+    const TemporaryFolder folder;
+    const auto missing = folder.path() / "missing.txt";
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    EXPECT_EQ(sorting::runSortCommand(missing, services), sorting::SortOutcome::InputMissing);
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, missing.string() + "\r\n does not exist."}}));
+    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_EQ(services.endings, 0);
+}
+
+TEST(SortCommand, AFolderCountsAsAbsent) {
+    const TemporaryFolder folder;
+    const auto sub = folder.path() / "sub.txt";
+    std::filesystem::create_directory(sub);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    EXPECT_EQ(sorting::runSortCommand(sub, services), sorting::SortOutcome::InputMissing);
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, sub.string() + "\r\n does not exist."}}));
+}
+
+TEST(SortCommand, NoFileChosenAsksForOne) {
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    EXPECT_EQ(sorting::runSortCommand({}, services), sorting::SortOutcome::NoFileChosen);
+    EXPECT_EQ(services.shown,
+              (std::vector<ShownMessage>{{kOkOnly, "No file has been chosen yet. Press Browse to choose the text file "
+                                                   "to sort, or enter its full path."}}));
+}
+
+TEST(SortCommand, ExistingOutputIsReplacedWithoutAQuestion) {
+    const TemporaryFolder folder;
+    folder.write("g_sorted.txt", "old contents that are longer than the new ones\r\n");
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::runSortCommand(folder.write("g.txt", "a\tb\r\n"), services);
+    EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "a\tb\r\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"g.txt", "g_sorted.txt"}));
+}
+
+TEST(SortCommand, SortWorksAgainAtOnceAfterCancel) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "one\r\nab\tx\r\n");
+    ScriptedServices services(sorting::TextEncoding::utf8(), {kAnswerCancel, kAnswerOk});
+    EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Stopped);
+    EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Sorted);
+    EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "ab\tx\r\none\r\n");
+}
+
+struct NameCase {
+    std::string input;
+    std::string output;
+};
+
+class OutputNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(OutputNames, CutAtTheLastDot) {
+    EXPECT_EQ(sorting::outputNameFor(GetParam().input).string(), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputNames,
+    ::testing::Values(NameCase{"/work/list.TXT", "/work/list_sorted.txt"},
+                      NameCase{"/work/list.tab.txt", "/work/list.tab_sorted.txt"},
+                      NameCase{"/data/set.2/glossary", "/data/set_sorted.txt"},
+                      NameCase{"/data/glossary", "/data/glossary_sorted.txt"},
+                      NameCase{"/data/.hidden", "/data/_sorted.txt"},
+                      NameCase{"C:\\work\\list.TXT", "C:\\work\\list_sorted.txt"}));

@@ -1,0 +1,58 @@
+#pragma once
+// Real files in a fresh temporary folder, and message boxes answered from a script.
+
+#include "sort_command.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+struct ShownMessage {
+    int style;
+    std::string text;
+    friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
+};
+
+// Answers each question with the next scripted answer, OK once the script runs out.
+class ScriptedServices : public sorting::SortServices {
+public:
+    explicit ScriptedServices(sorting::TextEncoding encoding, std::vector<int> answers = {})
+        : encoding_(std::move(encoding)), answers_(std::move(answers)) {}
+
+    int messageBox(const std::string& text, int style) override;
+    void endProgram() override { ++endings; }
+    const sorting::TextEncoding& textEncoding() const override { return encoding_; }
+
+    std::vector<ShownMessage> shown;
+    int endings = 0;
+
+private:
+    sorting::TextEncoding encoding_;
+    std::vector<int> answers_;
+    std::size_t nextAnswer_ = 0;
+};
+
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path write(const std::filesystem::path& name, std::string_view bytes) const;
+    // The names of the entries, sorted, to show that nothing was left behind.
+    std::vector<std::string> entries() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readBytes(const std::filesystem::path& file);
+void writeBytes(const std::filesystem::path& file, std::string_view bytes);
+std::string printable(std::string_view bytes);  // for failure output: escapes control and high bytes
+
+}  // namespace testing_support
