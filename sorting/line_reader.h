@@ -21,9 +21,7 @@ struct LineSegment {
 
 class LineReader {
 public:
-    static constexpr std::size_t kDefaultBlockSize = 1 << 20;
-
-    explicit LineReader(InputFile& file, std::size_t blockSize = kDefaultBlockSize);
+    LineReader(InputFile& file, std::size_t blockSize);
 
     // The next segment, or `done` at the end of the file.
     std::error_code next(LineSegment& segment, bool& done);

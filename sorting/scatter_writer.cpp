@@ -11,7 +11,7 @@ ScatterWriter::ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t
       layout_(layout),
       staged_(bufferSize),
       ordered_(bufferSize),
-      maxPieces_(bufferSize / 16 + 1),
+      maxPieces_(bufferSize / 32 + 1),
       batchBytes_(layout.slotCount()),
       batchOffset_(layout.slotCount()) {
     pieces_.reserve(maxPieces_);

@@ -15,9 +15,7 @@ namespace sorting {
 
 class ScatterWriter {
 public:
-    static constexpr std::size_t kDefaultBufferSize = 2 << 20;
-
-    ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t bufferSize = kDefaultBufferSize);
+    ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t bufferSize);
 
     // Adds bytes at the end of what the region `slot` holds so far. Fails with
     // SortError::inputChanged when the region is already full.

@@ -37,9 +37,10 @@ enum class SortOutcome {
     Failed,         // a file could not be read or written; reported, back to the window
 };
 
+// Memory the command works in; the defaults suit files of any size.
 struct SortOptions {
     std::size_t readBlockSize = std::size_t{1} << 20;
-    std::size_t writeBufferSize = std::size_t{2} << 20;
+    std::size_t writeBufferSize = std::size_t{4} << 20;
 };
 
 SortOutcome runSortCommand(const std::filesystem::path& fileName, SortServices& services,

@@ -104,33 +104,76 @@ std::size_t sequence(const TextEncoding& e, const unsigned char* p, std::size_t 
 
 // Counts the characters of p[0, n); stops before a trailing incomplete sequence unless `last`.
 // Returns the bytes consumed.
-std::size_t countRun(const TextEncoding& e, const unsigned char* p, std::size_t n, bool last,
-                     std::uint64_t& count) {
-    if (e.kind == EncodingKind::SingleByte) {
-        count += n;
-        return n;
+// Source parts are mostly plain ASCII: steps over such bytes, eight at a time.
+inline void skipAscii(const unsigned char* p, std::size_t n, std::size_t& i, std::uint64_t& counted) {
+    const std::size_t start = i;
+    for (std::uint64_t word; i + 8 <= n; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
     }
+    while (i < n && p[i] < 0x80) ++i;
+    counted += i - start;
+}
+
+// Counts the characters of p[0, n); stops before a trailing incomplete sequence unless `last`.
+// Returns the bytes consumed.
+template <class Sequence>
+std::size_t countWith(Sequence sequenceAt, const unsigned char* p, std::size_t n, bool last, std::uint64_t& count) {
     std::size_t i = 0;
+    std::uint64_t counted = 0;
     while (i < n) {
-        // Source parts are mostly ASCII: take eight plain bytes at a time.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                count += 8;
-                i += 8;
-                continue;
-            }
-        }
-        std::size_t len = sequence(e, p + i, n - i);
+        skipAscii(p, n, i, counted);
+        if (i == n) break;
+        std::size_t len = sequenceAt(p + i, n - i);
         if (len == kIncomplete) {
-            if (!last) return i;
+            if (!last) break;
             len = 1;
         }
-        ++count;
+        ++counted;
         i += len;
     }
+    count += counted;
     return i;
+}
+
+std::size_t countUtf8(const unsigned char* p, std::size_t n, bool last, std::uint64_t& count) {
+    std::size_t i = 0;
+    std::uint64_t counted = 0;
+    while (i < n) {
+        skipAscii(p, n, i, counted);
+        // Japanese text is runs of three-byte characters that need none of the special checks.
+        while (n - i >= 3 && p[i] >= 0xE1 && p[i] <= 0xEC && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+            ++counted;
+            i += 3;
+        }
+        if (i == n || p[i] < 0x80) continue;
+        std::size_t len = utf8Sequence(p + i, n - i);
+        if (len == kIncomplete) {
+            if (!last) break;
+            len = 1;
+        }
+        ++counted;
+        i += len;
+    }
+    count += counted;
+    return i;
+}
+
+std::size_t countRun(const TextEncoding& e, const unsigned char* p, std::size_t n, bool last,
+                     std::uint64_t& count) {
+    switch (e.kind) {
+    case EncodingKind::Utf8:
+        return countUtf8(p, n, last, count);
+    case EncodingKind::DoubleByte:
+        return countWith([&e](const unsigned char* q, std::size_t available) { return doubleByteSequence(e, q, available); },
+                         p, n, last, count);
+    case EncodingKind::CLibrary:
+        return countWith(cLibrarySequence, p, n, last, count);
+    case EncodingKind::SingleByte:
+        break;
+    }
+    count += n;
+    return n;
 }
 
 }  // namespace

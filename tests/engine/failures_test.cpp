@@ -1,0 +1,189 @@
+// Failures of the file services: each gets a clear message naming the file and the reason,
+// the command returns to the window, and every file stays as it was.
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#ifndef _WIN32
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+using namespace testing_support;
+using sorting::kAnswerCancel;
+using sorting::kAnswerOk;
+using sorting::kOkOnly;
+
+namespace {
+
+const std::string kNothingSaved = ".\r\nNothing was saved, and no file was changed.";
+const std::string kOldOutput = "the earlier sorted file\r\n";
+
+#ifndef _WIN32
+// Root may read and write anything; tests of refused access drop that privilege while they run.
+class ObeyFilePermissions {
+public:
+    ObeyFilePermissions() {
+        if (::geteuid() != 0) return;
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~ObeyFilePermissions() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool effective() const { return ::geteuid() != 0 || dropped_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+#endif
+
+struct SortAttempt {
+    TemporaryFolder folder;
+    std::filesystem::path input;
+    std::filesystem::path output;
+    ScriptedServices services{sorting::TextEncoding::utf8()};
+
+    explicit SortAttempt(std::string_view contents, bool withOldOutput = true) {
+        input = folder.write("glossary.txt", contents);
+        output = folder.path() / "glossary_sorted.txt";
+        if (withOldOutput) writeBytes(output, kOldOutput);
+    }
+    sorting::SortOutcome sort() { return sorting::runSortCommand(input, services); }
+    void expectOnlyMessage(const std::string& text) const {
+        EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, text}}));
+        EXPECT_EQ(services.endings, 0);
+    }
+    void expectFilesAsBefore(std::string_view contents) const {
+        EXPECT_EQ(readBytes(input), contents);
+        EXPECT_EQ(readBytes(output), kOldOutput);
+        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    }
+};
+
+}  // namespace
+
+TEST(Failures, CancelAtTheSecondQuestionLeavesAnExistingOutputAsItWas) {
+    const std::string contents = "one\r\nab\tx\r\ntwo\r\n";
+    SortAttempt run(contents);
+    run.services = ScriptedServices(sorting::TextEncoding::utf8(), {kAnswerOk, kAnswerCancel});
+    EXPECT_EQ(run.sort(), sorting::SortOutcome::Stopped);
+    EXPECT_EQ(run.services.shown.size(), 2u);
+    run.expectFilesAsBefore(contents);
+}
+
+TEST(Failures, OutputNameThatIsAFolder) {
+    SortAttempt run("ab\tx\r\n", false);
+    std::filesystem::create_directory(run.output);
+    EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
+    run.expectOnlyMessage(run.output.string() +
+                          "\r\nis a folder, so the sorted lines cannot be saved under this name" + kNothingSaved);
+    EXPECT_TRUE(std::filesystem::is_directory(run.output));
+    EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+}
+
+TEST(Failures, InputThatChangesBetweenTheReadings) {
+    struct Change {
+        const char* name;
+        std::string replacement;
+    };
+    // While the question is open the file is rewritten: longer, shorter, or same size with other bytes.
+    for (const Change& change : {Change{"longer", "no tab\r\nab\tx\r\nabcdef\ty\r\n"}, Change{"shorter", "no tab\r\n"},
+                                 Change{"same size", "no tab\r\nabcd\ty\r\n"}}) {
+        SCOPED_TRACE(change.name);
+        const std::string contents = "no tab\r\nab\tx\tyz\r\n";
+        SortAttempt run(contents);
+        run.services.whileAsking = [&] {
+            writeBytes(run.input, change.replacement);
+            // Make sure the change shows even on file systems with a coarse clock.
+            std::filesystem::last_write_time(run.input, std::filesystem::last_write_time(run.input) +
+                                                            std::chrono::seconds(2));
+        };
+        EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
+        ASSERT_EQ(run.services.shown.size(), 2u);
+        EXPECT_EQ(run.services.shown[1],
+                  (ShownMessage{kOkOnly, run.input.string() +
+                                             "\r\nchanged while it was being sorted; sort it again once it has been saved" +
+                                             kNothingSaved}));
+        EXPECT_EQ(readBytes(run.output), kOldOutput);
+        EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    }
+}
+
+TEST(Failures, InputThatVanishesWhileAQuestionIsOpen) {
+    SortAttempt run("no tab\r\nab\tx\r\n");
+    run.services.whileAsking = [&] { std::filesystem::remove(run.input); };
+    EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
+    ASSERT_EQ(run.services.shown.size(), 2u);
+    EXPECT_EQ(run.services.shown[1].text.rfind(run.input.string() + "\r\ncould not be opened: ", 0), 0u)
+        << run.services.shown[1].text;
+    EXPECT_EQ(readBytes(run.output), kOldOutput);
+    EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary_sorted.txt"}));
+}
+
+#ifndef _WIN32
+TEST(Failures, UnreadableInput) {
+    const std::string contents = "ab\tx\r\n";
+    SortAttempt run(contents);
+    std::filesystem::permissions(run.input, std::filesystem::perms::none);
+    ObeyFilePermissions obey;
+    if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to read every file";
+    EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
+    run.expectOnlyMessage(run.input.string() + "\r\ncould not be opened: Permission denied" + kNothingSaved);
+    std::filesystem::permissions(run.input, std::filesystem::perms::owner_read);
+    run.expectFilesAsBefore(contents);
+}
+
+TEST(Failures, InputWhoseReadingFails) {
+    // The kernel lists this as a regular file, but reading its first page fails.
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    EXPECT_EQ(sorting::runSortCommand("/proc/self/mem", services), sorting::SortOutcome::Failed);
+    EXPECT_EQ(services.shown,
+              (std::vector<ShownMessage>{{kOkOnly, "/proc/self/mem\r\ncould not be read: Input/output error" + kNothingSaved}}));
+    EXPECT_FALSE(std::filesystem::exists("/proc/self/mem_sorted.txt"));
+}
+
+TEST(Failures, ReadOnlyOutputFolder) {
+    const std::string contents = "ab\tx\r\n";
+    SortAttempt run(contents);
+    std::filesystem::permissions(run.folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        ObeyFilePermissions obey;
+        if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to write every folder";
+        EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
+    }
+    std::filesystem::permissions(run.folder.path(), std::filesystem::perms::owner_all);
+    run.expectOnlyMessage(run.output.string() + "\r\ncould not be created: Permission denied" + kNothingSaved);
+    run.expectFilesAsBefore(contents);
+}
+
+TEST(Failures, WritingStopsHalfWayAsOnAFullDisk) {
+    // A file size limit makes the write fail part of the way through, as a full disk would.
+    std::string contents;
+    for (int i = 0; i < 20000; ++i) contents += "source " + std::to_string(i) + "\ttarget\r\n";
+    SortAttempt run(contents);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto outcome = run.sort();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+    run.expectOnlyMessage(run.output.string() + "\r\ncould not be written: File too large" + kNothingSaved);
+    run.expectFilesAsBefore(contents);
+}
+#endif

@@ -13,6 +13,7 @@ namespace testing_support {
 int ScriptedServices::messageBox(const std::string& text, int style) {
     shown.push_back({style, text});
     if (style != sorting::kOkCancelQuestion) return sorting::kAnswerOk;
+    if (whileAsking) whileAsking();
     return nextAnswer_ < answers_.size() ? answers_[nextAnswer_++] : sorting::kAnswerOk;
 }
 

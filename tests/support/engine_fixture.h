@@ -4,6 +4,7 @@
 #include "sort_command.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ public:
 
     std::vector<ShownMessage> shown;
     int endings = 0;
+    std::function<void()> whileAsking;  // runs while a question is open, as a user could meanwhile
 
 private:
     sorting::TextEncoding encoding_;

@@ -1,0 +1,377 @@
+// Form1 on the Qt desktop, driven as a user would: its real buttons, its real message boxes and
+// its real open-file dialog, found as the modal widget that is open and answered by their buttons.
+
+#include "engine_fixture.h"
+#include "form1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+using testing_support::readBytes;
+using testing_support::TemporaryFolder;
+
+namespace {
+
+QString nativeText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Answers modal widgets as they open, one handler for each, in order.
+class ModalScript : public QObject {
+public:
+    using Handler = std::function<void(QWidget*)>;
+
+    explicit ModalScript(std::deque<Handler> handlers) : handlers_(std::move(handlers)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start(10);
+    }
+    bool finished() const { return handlers_.empty(); }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == last_ || handlers_.empty() || !modal->isVisible()) return;
+        last_ = modal;
+        Handler handler = std::move(handlers_.front());
+        handlers_.pop_front();
+        handler(modal);
+    }
+
+    std::deque<Handler> handlers_;
+    QTimer timer_;
+    QPointer<QWidget> last_;
+};
+
+struct Seen {
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+    QString caption;
+    Qt::TextFormat format;
+};
+
+// Reads the message box that is open and presses one of its buttons.
+ModalScript::Handler answer(QMessageBox::StandardButton press, std::vector<Seen>* seen = nullptr) {
+    return [press, seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY2(box != nullptr, "a message box should be open");
+        if (seen != nullptr) {
+            auto* defaultButton = box->defaultButton();
+            seen->push_back({box->text(), box->icon(), box->standardButtons(),
+                             defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton,
+                             box->windowTitle(), box->textFormat()});
+        }
+        box->button(press)->click();
+    };
+}
+
+// Types a full path into the open-file dialog and presses its Open button.
+ModalScript::Handler chooseFile(const std::filesystem::path& file) {
+    return [file](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY2(dialog != nullptr, "the open-file dialog should be open");
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameEdit != nullptr);
+        nameEdit->setText(nativeText(file));  // typed key by key, the completer would step into folders
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    };
+}
+
+void waitFor(const ModalScript& script) { QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 10000); }
+
+// Runs the program's own event loop, with `action` as its first event, until the program ends.
+// Returns the loop's exit status; -1 when the program had not ended after ten seconds.
+int runProgramLoop(const std::function<void()>& action) {
+    QTimer::singleShot(0, qApp, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QApplication::exit(-1); });
+    guard.start(10000);
+    return QApplication::exec();
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Form1> form;
+    template <class T>
+    T* control(const char* name) {
+        auto* widget = form->findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr) qFatal("no control %s", name);
+        return widget;
+    }
+    void typePath(const std::filesystem::path& file) {
+        control<QLineEdit>("Text1")->clear();
+        QTest::keyClicks(control<QLineEdit>("Text1"), nativeText(file));
+    }
+
+private slots:
+    void init() {
+        form = std::make_unique<Form1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void startsWithTheDesignedWindow() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Sort sorces in descending order"));
+        QCOMPARE(form->size(), QSize(714, 109));
+        QCOMPARE(control<QLabel>("Label1")->geometry(), QRect(16, 8, 649, 25));
+        QCOMPARE(control<QLineEdit>("Text1")->geometry(), QRect(8, 40, 633, 28));
+        QCOMPARE(control<QPushButton>("Command1")->geometry(), QRect(648, 48, 57, 20));
+        QCOMPARE(control<QPushButton>("Command2")->geometry(), QRect(488, 80, 57, 20));
+        QCOMPARE(control<QPushButton>("Command3")->geometry(), QRect(560, 80, 57, 20));
+        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("Enter or browse a file name to sort"));
+        QCOMPARE(control<QPushButton>("Command1")->text(), QStringLiteral("Browse"));
+        QCOMPARE(control<QPushButton>("Command2")->text(), QStringLiteral("Sort"));
+        QCOMPARE(control<QPushButton>("Command3")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("Text1"));
+    }
+
+    void labelTextIsWhollyInsideItsBox() {
+        auto* label = control<QLabel>("Label1");
+        QCOMPARE(label->text(), QStringLiteral("Enter the full path to the text file to sort in descending order of the "
+                                               "number of source word, phrase or sentence characters:"));
+        const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
+        QVERIFY2(label->contentsRect().contains(needed),
+                 qPrintable(QStringLiteral("text needs %1x%2").arg(needed.width()).arg(needed.height())));
+    }
+
+    void tabMovesThroughTheControlsInOrder() {
+        const char* order[] = {"Text1", "Command1", "Command2", "Command3", "Text1"};
+        for (int i = 1; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(order[i]));
+        }
+    }
+
+    void escapeEndsTheProgramFromEachControl() {
+        for (const char* name : {"Text1", "Command1", "Command2", "Command3"}) {
+            init();
+            auto* widget = control<QWidget>(name);
+            widget->setFocus();
+            QCOMPARE(runProgramLoop([widget] { QTest::keyClick(widget, Qt::Key_Escape); }), 0);
+            QVERIFY2(!form->isVisible(), name);
+        }
+    }
+
+    void cancelButtonEndsTheProgram() {
+        auto* cancel = control<QPushButton>("Command3");
+        QCOMPARE(runProgramLoop([cancel] { QTest::mouseClick(cancel, Qt::LeftButton); }), 0);
+        QVERIFY(!form->isVisible());
+    }
+
+    void enterInTheTextBoxPressesNothing() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("g.txt", "ab\tx\r\n");
+        typePath(input);
+        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(form->isVisible());
+        QVERIFY(!std::filesystem::exists(folder.path() / "g_sorted.txt"));
+    }
+
+    void browseThenSortThenSuccessEndsTheProgram() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("glossary.txt", "ab\tx\r\nabcd\ty\r\n");
+        const auto output = folder.path() / "glossary_sorted.txt";
+        std::vector<Seen> seen;
+        ModalScript browse({chooseFile(input)});
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        waitFor(browse);
+        QCOMPARE(control<QLineEdit>("Text1")->text(), nativeText(input));
+
+        ModalScript sort({answer(QMessageBox::Ok, &seen)});
+        auto* sortButton = control<QPushButton>("Command2");
+        QCOMPARE(runProgramLoop([sortButton] { QTest::mouseClick(sortButton, Qt::LeftButton); }), 0);
+        QVERIFY(sort.finished());
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(seen[0].text, nativeText(output) + " was successfully sorted and saved.");
+        QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen[0].caption, QStringLiteral("Sort Sources"));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(readBytes(output), std::string("abcd\ty\r\nab\tx\r\n"));
+    }
+
+    void aSecondBrowseReplacesTheFirst() {
+        const TemporaryFolder folder;
+        const auto first = folder.write("first.txt", "a\tb\r\n");
+        const auto second = folder.write("second.txt", "abc\tb\r\na\tc\r\n");
+        for (const auto& file : {first, second}) {
+            ModalScript browse({chooseFile(file)});
+            QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+            waitFor(browse);
+        }
+        QCOMPARE(control<QLineEdit>("Text1")->text(), nativeText(second));
+        ModalScript sort({answer(QMessageBox::Ok)});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(sort);
+        QVERIFY(std::filesystem::exists(folder.path() / "second_sorted.txt"));
+        QVERIFY(!std::filesystem::exists(folder.path() / "first_sorted.txt"));
+    }
+
+    void aTypedPathIsSortedAndTheProgramEnds() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("typed.txt", "x\ty\r\nxyz\ty\r\n");
+        typePath(input);
+        ModalScript sort({answer(QMessageBox::Ok)});
+        auto* sortButton = control<QPushButton>("Command2");
+        QCOMPARE(runProgramLoop([sortButton] { sortButton->click(); }), 0);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(readBytes(folder.path() / "typed_sorted.txt"), std::string("xyz\ty\r\nx\ty\r\n"));
+    }
+
+    void absentInputShowsItsMessageAndTheWindowStays() {
+        const TemporaryFolder folder;
+        const auto missing = folder.path() / "missing.txt";
+        typePath(missing);
+        std::vector<Seen> seen;
+        ModalScript sort({answer(QMessageBox::Ok, &seen)});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(sort);
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(seen[0].text, nativeText(missing) + "\n does not exist.");  // CR LF shows as one line break
+        QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+        QVERIFY(form->isVisible());
+        QVERIFY(folder.entries().empty());
+    }
+
+    void cancelAtAQuestionLeavesNoOutputAndSortWorksAgain() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("g.txt", "ab\tx\r\nno tab here\r\n");
+        typePath(input);
+        std::vector<Seen> seen;
+        ModalScript stop({answer(QMessageBox::Cancel, &seen)});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(stop);
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(seen[0].text, QStringLiteral("No tab is found in the line [no tab here] which can not be descended. "
+                                              "Continue or not?"));
+        QCOMPARE(seen[0].icon, QMessageBox::Question);
+        QCOMPARE(seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(seen[0].defaultButton, QMessageBox::Ok);
+        QVERIFY(form->isVisible());
+        QCOMPARE(folder.entries(), std::vector<std::string>{"g.txt"});
+
+        ModalScript again({answer(QMessageBox::Ok), answer(QMessageBox::Ok)});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(again);
+        QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("ab\tx\r\nno tab here\r\n"));
+    }
+
+    void escapeAtAQuestionAnswersCancel() {
+        const TemporaryFolder folder;
+        typePath(folder.write("g.txt", "no tab\r\n"));
+        ModalScript stop({[](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); }});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(stop);
+        QVERIFY(form->isVisible());
+        QCOMPARE(folder.entries(), std::vector<std::string>{"g.txt"});
+    }
+
+    void markupInALineShowsAsPlainText() {
+        const TemporaryFolder folder;
+        typePath(folder.write("g.txt", "<b>x</b> <img src=a>\r\n"));
+        std::vector<Seen> seen;
+        QString labelText;
+        ModalScript stop({[&](QWidget* modal) {
+            labelText = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            answer(QMessageBox::Cancel, &seen)(modal);
+        }});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(stop);
+        QCOMPARE(seen.at(0).format, Qt::PlainText);
+        QCOMPARE(labelText, QStringLiteral("No tab is found in the line [<b>x</b> <img src=a>] which can not be "
+                                           "descended. Continue or not?"));
+    }
+
+    void aMegabyteLineLeavesTheBoxOnScreenWithItsButtonsInReach() {
+        const TemporaryFolder folder;
+        typePath(folder.write("g.txt", std::string(1 << 20, 'w') + "\r\n"));
+        QRect box, cancelButton, screen;
+        ModalScript stop({[&](QWidget* modal) {
+            box = modal->frameGeometry();
+            screen = modal->screen()->availableGeometry();
+            auto* cancel = qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel);
+            cancelButton = QRect(cancel->mapTo(modal, QPoint(0, 0)), cancel->size());
+            QVERIFY(modal->findChild<QPlainTextEdit*>(QStringLiteral("longText")) != nullptr);
+            cancel->click();
+        }});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(stop);
+        QVERIFY2(box.width() <= screen.width() && box.height() <= screen.height(),
+                 qPrintable(QStringLiteral("box %1x%2").arg(box.width()).arg(box.height())));
+        QVERIFY(QRect(QPoint(0, 0), box.size()).contains(cancelButton));
+    }
+
+    void dialogFiltersListFilesAsOnWindows() {
+        const TemporaryFolder folder;
+        for (const char* name : {"README", "list.TXT", "notes.txt", "table.csv"}) folder.write(name, "a\tb\r\n");
+        const QString before = control<QLineEdit>("Text1")->text();
+        QStringList withTxt, withAll, filterNames;
+        ModalScript browse({[&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            dialog->setDirectory(nativeText(folder.path()));
+            auto* proxy = dialog->proxyModel();
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            auto listed = [&] {
+                QStringList names;
+                QTest::qWait(200);  // the folder is read in the background
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < proxy->rowCount(root); ++row) {
+                    const QModelIndex index = proxy->index(row, 0, root);
+                    if (proxy->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
+                }
+                names.sort();
+                return names;
+            };
+            filterNames = dialog->nameFilters();
+            withTxt = listed();
+            QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+            withAll = listed();
+            QTest::keyClick(dialog, Qt::Key_Escape);  // dismissed
+        }});
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        waitFor(browse);
+        QCOMPARE(filterNames, QStringList({QString::fromUtf8("テキストファイル (*.txt)"), QString::fromUtf8("すべてのファイル(*.*)")}));
+        QCOMPARE(withTxt, QStringList({"list.TXT", "notes.txt"}));
+        QCOMPARE(withAll, QStringList({"README", "list.TXT", "notes.txt", "table.csv"}));
+        QCOMPARE(control<QLineEdit>("Text1")->text(), before);  // a dismissed dialog changes nothing
+    }
+
+    void sortBeforeChoosingAFileAsksForOne() {
+        std::vector<Seen> seen;
+        ModalScript sort({answer(QMessageBox::Ok, &seen)});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(sort);
+        QCOMPARE(seen.at(0).text, QStringLiteral("No file has been chosen yet. Press Browse to choose the text file to "
+                                                 "sort, or enter its full path."));
+        QVERIFY(form->isVisible());
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

@@ -1,0 +1,61 @@
+#include "message_box.h"
+
+#include "form1_design.h"
+#include "sort_command.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+namespace {
+
+// Beyond this a text would make the box larger than a screen.
+constexpr qsizetype kLongText = 1000;
+
+// A very long text goes into a scrolling view of bounded size, so the box fits the screen and its
+// buttons stay within reach; the label it replaces keeps the text for anyone who reads it.
+void showInScrollingView(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (label == nullptr || grid == nullptr) return;
+    int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    auto* view = new QPlainTextEdit(&box);
+    view->setObjectName(QStringLiteral("longText"));
+    view->setReadOnly(true);
+    view->setWordWrapMode(QTextOption::WrapAnywhere);  // the other modes take minutes on one long word
+    view->setPlainText(text);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    view->setFixedSize(qMin(560, screen.width() * 2 / 3), qMin(280, screen.height() / 2));
+    label->hide();
+    grid->addWidget(view, row, column, rowSpan, columnSpan);
+}
+
+}  // namespace
+
+int showMessageBox(QWidget* owner, const QString& text, int style) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+
+    QMessageBox box(owner);
+    box.setWindowTitle(QString::fromUtf8(form1_design::kApplicationTitle.data(),
+                                         static_cast<qsizetype>(form1_design::kApplicationTitle.size())));
+    box.setTextFormat(Qt::PlainText);  // a line such as <b>x</b> shows as it is
+    box.setText(shown);
+    if (style == sorting::kOkCancelQuestion) {
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);  // Esc and the close box answer Cancel
+    } else {
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    if (shown.size() > kLongText) showInScrollingView(box, shown);
+    return box.exec() == QMessageBox::Cancel ? sorting::kAnswerCancel : sorting::kAnswerOk;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Lists the files of an open-file dialog as the Windows dialog would for the same patterns:
+// "*.*" takes names without a dot too, and letters match regardless of case.
+
+#include <QSortFilterProxyModel>
+
+#include <string>
+#include <vector>
+
+class WildcardProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setPatterns(std::vector<std::string> patterns);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    bool accepts(const QModelIndex& sourceIndex) const;
+
+    std::vector<std::string> patterns_;
+};
