@@ -1,0 +1,11 @@
+// Start-up on the Windows desktop: show Form1 and run its messages until the program ends.
+#include "form1.h"
+
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    SetProcessDPIAware();  // lay the window out in the screen's real pixels
+    Form1 form;
+    if (!form.show(showCommand)) return 1;
+    return runMessageLoop(form);
+}

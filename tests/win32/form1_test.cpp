@@ -1,0 +1,288 @@
+// Form1 on the Windows desktop, driven through its real message loop: keys and clicks are sent as
+// messages, and each message box or dialog that opens is found by its window class and answered
+// with its own buttons.
+
+#include "engine_fixture.h"
+#include "form1.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <windows.h>
+
+using testing_support::readBytes;
+using testing_support::TemporaryFolder;
+
+namespace {
+
+constexpr int kMessageBoxText = 0xFFFF;  // the static control that holds a message box's text
+constexpr int kFileNameBox = 0x47C;      // the file name box of the open-file dialog
+
+std::wstring textOf(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+HWND openDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM result) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+struct Box {
+    std::wstring caption;
+    std::wstring text;
+    bool hasCancel;
+};
+
+void press(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Plays a user's part: first the steps, one at a time, then one handler for each dialog that
+// opens, in order.
+class Script {
+public:
+    using Step = std::function<void()>;
+    using Handler = std::function<void(HWND)>;
+
+    Script(Form1& form, std::deque<Step> steps, std::deque<Handler> handlers)
+        : form_(form), steps_(std::move(steps)), handlers_(std::move(handlers)) {}
+
+    // Runs the program's message loop until the program ends or five seconds have passed.
+    int run() {
+        current_ = this;
+        const UINT_PTR tick = SetTimer(nullptr, 0, 20, &Script::onTick);
+        const UINT_PTR limit = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+        const int status = runMessageLoop(form_);
+        KillTimer(nullptr, tick);
+        KillTimer(nullptr, limit);
+        current_ = nullptr;
+        return status;
+    }
+    bool finished() const { return handlers_.empty(); }
+
+    // Ends the loop without ending the program, once the script has nothing more to do.
+    void stopWhenDone() { stopWhenDone_ = true; }
+
+private:
+    static void CALLBACK onTick(HWND, UINT, UINT_PTR, DWORD) {
+        if (current_ != nullptr) current_->step();
+    }
+    void step() {
+        if (!steps_.empty()) {
+            auto step = std::move(steps_.front());
+            steps_.pop_front();
+            step();
+            return;
+        }
+        const HWND dialog = openDialog();
+        if (dialog != nullptr && dialog != handled_ && !handlers_.empty()) {
+            handled_ = dialog;
+            auto handler = std::move(handlers_.front());
+            handlers_.pop_front();
+            handler(dialog);
+        } else if (dialog == nullptr && handlers_.empty() && stopWhenDone_) {
+            PostQuitMessage(7);
+        }
+    }
+
+    static inline Script* current_ = nullptr;
+    Form1& form_;
+    std::deque<Step> steps_;
+    std::deque<Handler> handlers_;
+    HWND handled_ = nullptr;
+    bool stopWhenDone_ = false;
+};
+
+Script::Handler answer(int button, std::vector<Box>* seen) {
+    return [button, seen](HWND box) {
+        seen->push_back({textOf(box), textOf(GetDlgItem(box, kMessageBoxText)), GetDlgItem(box, IDCANCEL) != nullptr});
+        press(box, button);
+    };
+}
+
+class Form1Window : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(form.show(SW_SHOWNORMAL)); }
+
+    HWND control(int id) const { return GetDlgItem(form.window(), id); }
+    void type(const std::wstring& text) {
+        SetFocus(control(Form1::kText1));
+        SendMessageW(control(Form1::kText1), EM_SETSEL, 0, -1);
+        SendMessageW(control(Form1::kText1), WM_CLEAR, 0, 0);
+        for (const wchar_t c : text) SendMessageW(control(Form1::kText1), WM_CHAR, c, 0);
+    }
+    void click(int id) { PostMessageW(control(id), BM_CLICK, 0, 0); }
+    void key(HWND target, WPARAM key) {
+        PostMessageW(target, WM_KEYDOWN, key, 1);
+        PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+    }
+
+    Form1 form;
+    std::vector<Box> seen;
+};
+
+std::wstring wide(const std::filesystem::path& p) { return p.wstring(); }
+
+}  // namespace
+
+TEST_F(Form1Window, OpensAsDesigned) {
+    EXPECT_EQ(textOf(form.window()), L"Sort sorces in descending order");
+    RECT client{};
+    GetClientRect(form.window(), &client);
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(client.right, MulDiv(10710, dpi, 1440));
+    EXPECT_EQ(client.bottom, MulDiv(1635, dpi, 1440));
+    struct Expected {
+        int id;
+        const wchar_t* text;
+        RECT twips;
+    };
+    for (const Expected& e : {Expected{Form1::kLabel1,
+                                       L"Enter the full path to the text file to sort in descending order of the number "
+                                       L"of source word, phrase or sentence characters:",
+                                       {240, 120, 9735, 375}},
+                              Expected{Form1::kText1, L"Enter or browse a file name to sort", {120, 600, 9495, 420}},
+                              Expected{Form1::kCommand1, L"Browse", {9720, 720, 855, 300}},
+                              Expected{Form1::kCommand2, L"Sort", {7320, 1200, 855, 300}},
+                              Expected{Form1::kCommand3, L"Cancel", {8400, 1200, 855, 300}}}) {
+        const HWND c = control(e.id);
+        EXPECT_EQ(textOf(c), e.text);
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, MulDiv(e.twips.left, dpi, 1440)) << e.text;
+        EXPECT_EQ(r.top, MulDiv(e.twips.top, dpi, 1440)) << e.text;
+        EXPECT_EQ(r.right - r.left, MulDiv(e.twips.right, dpi, 1440)) << e.text;
+        EXPECT_EQ(r.bottom - r.top, MulDiv(e.twips.bottom, dpi, 1440)) << e.text;
+    }
+    EXPECT_EQ(GetFocus(), control(Form1::kText1));
+}
+
+TEST_F(Form1Window, TabMovesThroughTheControlsInOrder) {
+    std::vector<int> order;
+    std::deque<Script::Step> steps;
+    for (int i = 0; i < 4; ++i) {
+        steps.push_back([&] {
+            order.push_back(GetDlgCtrlID(GetFocus()));
+            key(GetFocus(), VK_TAB);
+        });
+    }
+    steps.push_back([&] { order.push_back(GetDlgCtrlID(GetFocus())); });
+    Script script(form, steps, {});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_EQ(order, (std::vector<int>{Form1::kText1, Form1::kCommand1, Form1::kCommand2, Form1::kCommand3, Form1::kText1}));
+}
+
+TEST_F(Form1Window, SortWithAQuestionAnsweredOkThenTheProgramEnds) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", "ab\tx\r\nno tab\r\nabcd\ty\r\n");
+    Script script(form, {[&] { type(wide(input)); }, [&] { click(Form1::kCommand2); }},
+                  {answer(IDOK, &seen), answer(IDOK, &seen)});
+    EXPECT_EQ(script.run(), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, L"Sort Sources");
+    EXPECT_EQ(seen[0].text, L"No tab is found in the line [no tab] which can not be descended. Continue or not?");
+    EXPECT_TRUE(seen[0].hasCancel);
+    EXPECT_EQ(seen[1].text, wide(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_FALSE(seen[1].hasCancel);
+    EXPECT_EQ(form.window(), nullptr);
+    EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), "abcd\ty\r\nab\tx\r\nno tab\r\n");
+}
+
+TEST_F(Form1Window, CancelAtAQuestionWritesNothingAndTheWindowStays) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", "no tab\r\nab\tx\r\n");
+    Script script(form, {[&] { type(wide(input)); }, [&] { click(Form1::kCommand2); }}, {answer(IDCANCEL, &seen)});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(form.window(), nullptr);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
+}
+
+TEST_F(Form1Window, AbsentInputIsReported) {
+    const TemporaryFolder folder;
+    const auto missing = folder.path() / "missing.txt";
+    Script script(form, {[&] { type(wide(missing)); }, [&] { click(Form1::kCommand2); }}, {answer(IDOK, &seen)});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(missing) + L"\r\n does not exist.");
+    EXPECT_NE(form.window(), nullptr);
+}
+
+TEST_F(Form1Window, EnterInTheTextBoxPressesNothing) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "ab\tx\r\n");
+    Script script(form, {[&] { type(wide(input)); }, [&] { key(control(Form1::kText1), VK_RETURN); }}, {});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"g.txt"});
+}
+
+class EscapeFromEachControl : public Form1Window, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EscapeFromEachControl, EndsTheProgram) {
+    const int id = GetParam();
+    Script script(form, {[&] { SetFocus(control(id)); }, [&] { key(control(id), VK_ESCAPE); }}, {});
+    EXPECT_EQ(script.run(), 0);
+    EXPECT_EQ(form.window(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, EscapeFromEachControl,
+                         ::testing::Values(Form1::kText1, Form1::kCommand1, Form1::kCommand2, Form1::kCommand3));
+
+TEST_F(Form1Window, CloseBoxEndsTheProgram) {
+    Script script(form, {[&] { PostMessageW(form.window(), WM_SYSCOMMAND, SC_CLOSE, 0); }}, {});
+    EXPECT_EQ(script.run(), 0);
+    EXPECT_EQ(form.window(), nullptr);
+}
+
+TEST_F(Form1Window, BrowseThenSortAShiftJisGlossaryInAJapaneseFolder) {
+    ASSERT_EQ(GetACP(), 932u) << "run under a Japanese locale";
+    const TemporaryFolder folder;
+    const auto japanese = folder.path() / L"\u7528\u8A9E\u96C6";  // 用語集
+    std::filesystem::create_directory(japanese);
+    // 日本語 is three characters in six bytes: it sorts after a five-letter source, not before.
+    const auto input = japanese / L"\u8F9E\u66F8.txt";  // 辞書.txt
+    testing_support::writeBytes(input, "\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nabcde\tx\r\nab\ty\r\n");
+    std::wstring shownInText1;
+    Script script(form, {[&] { click(Form1::kCommand1); }},
+                  {[&](HWND dialog) {
+                       SetDlgItemTextW(dialog, kFileNameBox, wide(input).c_str());
+                       press(dialog, IDOK);
+                   },
+                   [&](HWND box) {
+                       shownInText1 = textOf(control(Form1::kText1));
+                       answer(IDOK, &seen)(box);
+                   }});
+    // The sort starts once the dialog has closed and Text1 shows the choice.
+    const UINT_PTR sortSoon = SetTimer(form.window(), 1, 1500, [](HWND window, UINT, UINT_PTR id, DWORD) {
+        KillTimer(window, id);
+        PostMessageW(GetDlgItem(window, Form1::kCommand2), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(script.run(), 0);
+    (void)sortSoon;
+    EXPECT_EQ(shownInText1, wide(input));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(japanese / L"\u8F9E\u66F8_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(readBytes(japanese / L"\u8F9E\u66F8_sorted.txt"), "abcde\tx\r\n\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nab\ty\r\n");
+}

@@ -1,0 +1,208 @@
+#include "form1.h"
+
+#include "form1_design.h"
+#include "message_box.h"
+#include "sort_command.h"
+#include "wide_text.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"SortSourcesForm1";
+
+// What the Sort command needs of this desktop: its message boxes, the end of the program, and the
+// ANSI code page.
+class Win32SortServices : public sorting::SortServices {
+public:
+    explicit Win32SortServices(HWND window) : window_(window), encoding_(sorting::systemTextEncoding()) {}
+
+    int messageBox(const std::string& text, int style) override { return showMessageBox(window_, text, style); }
+    void endProgram() override { DestroyWindow(window_); }
+    const sorting::TextEncoding& textEncoding() const override { return encoding_; }
+
+private:
+    HWND window_;
+    sorting::TextEncoding encoding_;
+};
+
+int screenDotsPerInch() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int pixels(int twips) { return form1_design::toPixels(twips, screenDotsPerInch()); }
+
+// The largest size of the dialog font, at most its own, in which the whole text fits the box.
+HFONT fontThatFits(const LOGFONTW& base, const std::wstring& text, int width, int height) {
+    const HDC dc = GetDC(nullptr);
+    LOGFONTW font = base;
+    const int start = font.lfHeight < 0 ? -font.lfHeight : (font.lfHeight > 0 ? font.lfHeight : 12);
+    HFONT chosen = nullptr;
+    for (int size = start; size >= 6; --size) {
+        font.lfHeight = -size;
+        chosen = CreateFontIndirectW(&font);
+        const HGDIOBJ previous = SelectObject(dc, chosen);
+        RECT needed{0, 0, width, 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, previous);
+        if (needed.bottom <= height && needed.right <= width) break;
+        if (size > 6) DeleteObject(chosen);
+    }
+    ReleaseDC(nullptr, dc);
+    return chosen;
+}
+
+}  // namespace
+
+Form1::Form1() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &Form1::windowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);  // fails harmlessly when a second Form1 registers it again
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    dialogFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    labelFont_ = fontThatFits(metrics.lfMessageFont, widen(form1_design::kLabel1.text), pixels(form1_design::kLabel1.width),
+                              pixels(form1_design::kLabel1.height));
+}
+
+Form1::~Form1() {
+    if (window_ != nullptr) {
+        // Going away is not the user ending the program: no quit message for whoever runs next.
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    DeleteObject(dialogFont_);
+    DeleteObject(labelFont_);
+}
+
+bool Form1::show(int showCommand) {
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const DWORD extendedStyle = WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips)};
+    AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
+    window_ = CreateWindowExW(extendedStyle, kWindowClass, widen(form1_design::kCaption).c_str(), style, CW_USEDEFAULT,
+                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), this);
+    if (window_ == nullptr) return false;
+    CommonDialog1.setOwner(window_);
+    createControls();
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+    SetFocus(Text1);
+    return true;
+}
+
+void Form1::createControls() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    auto create = [&](const wchar_t* kind, DWORD style, int id, const form1_design::Control& design, HFONT font) {
+        const HWND control = CreateWindowExW(
+            kind == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, kind, widen(design.text).c_str(),
+            WS_CHILD | WS_VISIBLE | style, pixels(design.left), pixels(design.top), pixels(design.width),
+            pixels(design.height), window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        return control;
+    };
+    // Created in tab order: the keyboard focus follows the order of creation.
+    settingText1_ = true;
+    Text1 = create(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kText1, form1_design::kText1, dialogFont_);
+    settingText1_ = false;
+    Command1 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand1, form1_design::kCommand1, dialogFont_);
+    Command2 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand2, form1_design::kCommand2, dialogFont_);
+    Command3 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand3, form1_design::kCommand3, dialogFont_);
+    Label1 = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kLabel1, form1_design::kLabel1, labelFont_);
+}
+
+LRESULT CALLBACK Form1::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        form->window_ = window;
+    }
+    auto* form = reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    return form->handle(message, wParam, lParam);
+}
+
+LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kCommand1:
+            if (HIWORD(wParam) == BN_CLICKED) browse();
+            return 0;
+        case kCommand2:
+            if (HIWORD(wParam) == BN_CLICKED) sort();
+            return 0;
+        case kCommand3:  // the Cancel button, or Esc from any control
+            cancel();
+            return 0;
+        case kText1:
+            // The label invites typing the path, so what is typed is the file to sort.
+            if (HIWORD(wParam) == EN_CHANGE && !settingText1_) {
+                const int length = GetWindowTextLengthW(Text1);
+                std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
+                GetWindowTextW(Text1, typed.data(), length + 1);
+                typed.resize(static_cast<std::size_t>(length));
+                FileName = typed;
+            }
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        // Give the focus back to the control that had it when the window was last left.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            lastFocus_ = GetFocus();
+        } else if (lastFocus_ != nullptr && IsChild(window_, lastFocus_)) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        cancel();
+        return 0;
+    case WM_DESTROY:
+        window_ = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Form1::browse() {
+    CommonDialog1.Filter = widen(form1_design::kBrowseFilter);
+    if (!CommonDialog1.ShowOpen()) return;
+    FileName = CommonDialog1.FileName;
+    setText1(FileName);
+}
+
+void Form1::sort() {
+    Win32SortServices services(window_);
+    sorting::runSortCommand(std::filesystem::path(FileName), services);
+}
+
+void Form1::cancel() { DestroyWindow(window_); }
+
+void Form1::setText1(const std::wstring& text) {
+    settingText1_ = true;
+    SetWindowTextW(Text1, text.c_str());
+    settingText1_ = false;
+}
+
+int runMessageLoop(Form1& form) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.window() != nullptr && IsDialogMessageW(form.window(), &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

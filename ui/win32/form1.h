@@ -1,0 +1,49 @@
+#pragma once
+// The program's one window on the Windows desktop: choose a glossary (Browse, or type its path),
+// Sort it, or Cancel.
+
+#include "common_dialog.h"
+
+#include <string>
+#include <windows.h>
+
+class Form1 {
+public:
+    // Control identifiers: Cancel has IDCANCEL, so Esc presses it; no control has IDOK, so Enter presses none.
+    enum : int { kText1 = 100, kCommand1 = 101, kCommand2 = 102, kCommand3 = IDCANCEL, kLabel1 = 103 };
+
+    Form1();
+    ~Form1();
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    // Creates and shows the window with the focus in Text1; false if Windows refused to create it.
+    bool show(int showCommand);
+    HWND window() const { return window_; }
+
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void createControls();
+    void browse();
+    void sort();
+    void cancel();
+    void setText1(const std::wstring& text);
+
+    HWND window_ = nullptr;
+    HWND Label1 = nullptr;
+    HWND Text1 = nullptr;
+    HWND Command1 = nullptr;
+    HWND Command2 = nullptr;
+    HWND Command3 = nullptr;
+    CommonDialog CommonDialog1;
+    std::wstring FileName;
+    HFONT dialogFont_ = nullptr;
+    HFONT labelFont_ = nullptr;
+    bool settingText1_ = false;
+    HWND lastFocus_ = nullptr;
+};
+
+// Runs the window's messages, with the keyboard handled as in a dialog (Tab, Esc), until the
+// program ends; returns the exit status.
+int runMessageLoop(Form1& form);
