@@ -179,6 +179,7 @@ std::size_t countRun(const TextEncoding& e, const unsigned char* p, std::size_t 
 }  // namespace
 
 void CharacterCounter::add(std::string_view bytes) {
+    if (bytes.empty()) return;
     auto p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t n = bytes.size();
     if (carryLength_ > 0) {

@@ -47,25 +47,17 @@ void expectSameAsModel(const std::string& input, const Encoded& encoding, const 
 
     SCOPED_TRACE("input: " + printable(input) + " block " + std::to_string(options.readBlockSize) + " buffer " +
                  std::to_string(options.writeBufferSize));
-    std::vector<ShownMessage> expectedMessages;
-    for (const std::string& line : expected.questionedLines) {
-        expectedMessages.push_back({sorting::kOkCancelQuestion,
-                                    "No tab is found in the line [" + sorting::displayText(line, encoding.engine) +
-                                        "] which can not be descended. Continue or not?"});
-    }
     if (expected.stopped) {
         EXPECT_EQ(outcome, sorting::SortOutcome::Stopped);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
         EXPECT_EQ(services.endings, 0);
     } else {
-        expectedMessages.push_back(
-            {sorting::kOkOnly, outputName.string() + " was successfully sorted and saved."});
         EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
         EXPECT_EQ(printable(readBytes(outputName)), printable(expected.output));
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
         EXPECT_EQ(services.endings, 1);
     }
-    EXPECT_EQ(services.shown, expectedMessages);
+    EXPECT_EQ(services.shown, modelMessages(expected, encoding.engine, outputName));
     EXPECT_EQ(readBytes(inputName), input) << "the input must never change";
 }
 

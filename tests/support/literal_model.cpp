@@ -82,4 +82,18 @@ ModelRun modelSort(std::string_view file, ModelEncoding encoding, const std::vec
     return run;
 }
 
+std::vector<ShownMessage> modelMessages(const ModelRun& run, const sorting::TextEncoding& encoding,
+                                        const std::filesystem::path& outputName) {
+    std::vector<ShownMessage> messages;
+    for (const std::string& line : run.questionedLines) {
+        messages.push_back({sorting::kOkCancelQuestion, "No tab is found in the line [" +
+                                                            sorting::displayText(line, encoding) +
+                                                            "] which can not be descended. Continue or not?"});
+    }
+    if (!run.stopped) {
+        messages.push_back({sorting::kOkOnly, outputName.string() + " was successfully sorted and saved."});
+    }
+    return messages;
+}
+
 }  // namespace testing_support

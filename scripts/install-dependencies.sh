@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages whatever is missing: with --program only what building and
+# starting the program needs, otherwise everything the tests need too. Runs apt-get as root
+# (through sudo when not root).
+set -euo pipefail
+
+program=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth)
+tests=(libgtest-dev googletest clang libclang-rt-14-dev mingw-w64 wine wine64 locales)
+packages=("${program[@]}")
+[ "${1:-}" = "--program" ] || packages+=("${tests[@]}")
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+# Wine takes the Japanese ANSI code page (932) from this locale, and needs it to name files in Japanese.
+if [ "${1:-}" != "--program" ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  as_root localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+fi

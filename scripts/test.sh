@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Linux program and the Windows .exe, and runs every test:
+# engine, window and benchmark smoke tests on Linux; the engine tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer; the fuzzer for a bounded time; the engine and window tests of
+# the Windows build under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+jobs=$(nproc)
+"$root/scripts/install-dependencies.sh"
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Linux: program, engine tests, window tests (Qt offscreen), benchmark smoke test"
+cmake -S "$root" -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build/linux" -j"$jobs"
+ctest --test-dir "$build/linux" --output-on-failure -j"$jobs"
+
+step "Engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DSORT_SOURCES_ENGINE_ONLY=ON -DSORT_SOURCES_SANITIZE=ON
+cmake --build "$build/sanitize" -j"$jobs"
+ctest --test-dir "$build/sanitize" --output-on-failure -j"$jobs"
+
+step "Fuzzing the engine against the literal model for ${FUZZ_SECONDS:=60} seconds"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSORT_SOURCES_ENGINE_ONLY=ON -DSORT_SOURCES_FUZZ=ON -DSORT_SOURCES_SANITIZE=ON
+cmake --build "$build/fuzz" -j"$jobs"
+mkdir -p "$build/fuzz/corpus" "$build/fuzz/findings"
+"$build/fuzz/tests/fuzz/sort_fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+  -artifact_prefix="$build/fuzz/findings/" "$build/fuzz/corpus"
+
+step "Windows: SortSources.exe, engine and window tests under Wine"
+cmake -S "$root" -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build/windows" -j"$jobs"
+export SORT_SOURCES_WINEPREFIX="$build/windows/wineprefix"
+WINEPREFIX="$SORT_SOURCES_WINEPREFIX" wineserver -k 2>/dev/null || true  # every Wine process of the run shares one screen
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$build/windows" --output-on-failure
+WINEPREFIX="$SORT_SOURCES_WINEPREFIX" wineserver -k 2>/dev/null || true
+
+step "All tests passed. The Windows program is $build/windows/ui/win32/SortSources.exe"

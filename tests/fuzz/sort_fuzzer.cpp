@@ -1,0 +1,48 @@
+// Random bytes through the engine and through the literal model: any difference in the output,
+// the questions or the closing message stops the fuzzer.
+
+#include "engine_fixture.h"
+#include "literal_model.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+
+using namespace testing_support;
+
+namespace {
+[[noreturn]] void differ(const char* what, const std::string& input) {
+    std::fprintf(stderr, "engine and model differ in %s for input %s\n", what, printable(input).c_str());
+    std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    // The first two bytes choose the encoding, the read block, the buffer and the answers.
+    const bool shiftJis = data[0] & 1;
+    sorting::SortOptions options;
+    options.readBlockSize = 1 + (data[0] >> 1) % 40;
+    options.writeBufferSize = 1 + data[1] % 64;
+    std::vector<int> answers;
+    for (int bit = 0; bit < 8; ++bit) answers.push_back((data[1] >> bit) & 1 ? sorting::kAnswerOk : sorting::kAnswerCancel);
+    answers.resize(16, sorting::kAnswerOk);
+    const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    static const TemporaryFolder folder;
+    const auto inputName = folder.write("fuzz.txt", input);
+    const auto outputName = folder.path() / "fuzz_sorted.txt";
+    std::error_code ignored;
+    std::filesystem::remove(outputName, ignored);
+
+    const auto encoding = shiftJis ? sorting::TextEncoding::shiftJis() : sorting::TextEncoding::utf8();
+    ScriptedServices services(encoding, answers);
+    const auto outcome = sorting::runSortCommand(inputName, services, options);
+    const ModelRun expected = modelSort(input, shiftJis ? ModelEncoding::ShiftJis : ModelEncoding::Utf8, answers);
+
+    if (services.shown != modelMessages(expected, encoding, outputName)) differ("messages", input);
+    if (expected.stopped != (outcome == sorting::SortOutcome::Stopped)) differ("outcome", input);
+    if (!expected.stopped && readBytes(outputName) != expected.output) differ("output", input);
+    if (expected.stopped && std::filesystem::exists(outputName)) differ("output left by a stopped run", input);
+    return 0;
+}
