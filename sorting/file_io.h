@@ -59,6 +59,7 @@ public:
 
 private:
     NativeHandle handle_ = -1;
+    std::uint64_t notYetOnDisk_ = 0;
     std::filesystem::path finalName_;
     std::filesystem::path temporaryName_;
 };

@@ -10,6 +10,8 @@
 namespace sorting {
 
 namespace {
+constexpr std::uint64_t kStartWritingEvery = std::uint64_t{16} << 20;
+
 std::error_code lastError() { return {errno, std::system_category()}; }
 
 std::error_code writeAll(int fd, std::uint64_t offset, const char* data, std::size_t size) {
@@ -93,6 +95,7 @@ std::error_code OutputFile::createBeside(const std::filesystem::path& finalName)
         const int fd = ::open(temporaryName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             handle_ = fd;
+            notYetOnDisk_ = 0;
             return {};
         }
         if (errno != EEXIST || attempt >= 100) {
@@ -104,7 +107,16 @@ std::error_code OutputFile::createBeside(const std::filesystem::path& finalName)
 }
 
 std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
-    return writeAll(static_cast<int>(handle_), offset, data, size);
+    const int fd = static_cast<int>(handle_);
+    if (const std::error_code error = writeAll(fd, offset, data, size)) return error;
+    // Let the disk take what is written while the rest is being sorted, so that the flush in
+    // commit() has little left to wait for. It only starts the writing; commit() still checks it.
+    notYetOnDisk_ += size;
+    if (notYetOnDisk_ >= kStartWritingEvery) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        notYetOnDisk_ = 0;
+    }
+    return {};
 }
 
 std::error_code OutputFile::commit() {

@@ -6,6 +6,7 @@
 #include "output_layout.h"
 #include "scatter_writer.h"
 #include "sort_error.h"
+#include "tab_position_log.h"
 
 #include <deque>
 #include <new>
@@ -22,10 +23,13 @@ struct Failure {
     std::string text;
 };
 
-// What the first reading learns: the size of every tab position's region and, for lines too long
-// to see their first TAB in the first block, their tab position in file order.
+// What the first reading learns: the size of every tab position's region, the tab positions of
+// the lines in file order as far as the log holds them, and past that, for lines too long to show
+// their first TAB in their first block, their tab positions too.
 struct Scan {
+    explicit Scan(std::size_t logBytes) : log(logBytes) {}
     OutputLayout layout;
+    TabPositionLog log;
     std::deque<std::uint64_t> lateTabPositions;
     FileIdentity identity;
 };
@@ -36,7 +40,7 @@ class SortRun {
 public:
     SortRun(const std::filesystem::path& input, SortServices& services, const SortOptions& options)
         : input_(input), output_(outputNameFor(input)), services_(services), options_(options),
-          encoding_(services.textEncoding()) {}
+          encoding_(services.textEncoding()), scan_(options.tabPositionLogSize) {}
 
     SortOutcome run();
 
@@ -122,7 +126,7 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
             if (auto failure = askAboutLine(file, segment, length, end)) return failure;
             if (end == ScanEnd::Stopped) return std::nullopt;
         }
-        if (!knownFromFirstSegment) scan_.lateTabPositions.push_back(position);
+        if (!scan_.log.append(position) && !knownFromFirstSegment) scan_.lateTabPositions.push_back(position);
         scan_.layout.count(position, length + kLineEnd.size());
     }
     if (reader.bytesRead() != scan_.identity.size) return readFailure(SortError::inputChanged);
@@ -184,11 +188,14 @@ std::optional<Failure> SortRun::outputPass() {
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
         if (segment.startsLine) {
-            std::uint64_t position = tabPositionFromFirstSegment(segment.bytes);
-            if (position == 0 && !segment.endsLine) {
-                if (scan_.lateTabPositions.empty()) return readFailure(SortError::inputChanged);
-                position = scan_.lateTabPositions.front();
-                scan_.lateTabPositions.pop_front();
+            std::uint64_t position = 0;
+            if (!scan_.log.next(position)) {
+                position = tabPositionFromFirstSegment(segment.bytes);
+                if (position == 0 && !segment.endsLine) {
+                    if (scan_.lateTabPositions.empty()) return readFailure(SortError::inputChanged);
+                    position = scan_.lateTabPositions.front();
+                    scan_.lateTabPositions.pop_front();
+                }
             }
             slot = layout.slotFor(position);
             if (slot == OutputLayout::kNoSlot) return readFailure(SortError::inputChanged);

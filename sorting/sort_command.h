@@ -40,7 +40,8 @@ enum class SortOutcome {
 // Memory the command works in; the defaults suit files of any size.
 struct SortOptions {
     std::size_t readBlockSize = std::size_t{1} << 20;
-    std::size_t writeBufferSize = std::size_t{4} << 20;
+    std::size_t writeBufferSize = std::size_t{3} << 20;
+    std::size_t tabPositionLogSize = std::size_t{2} << 20;
 };
 
 SortOutcome runSortCommand(const std::filesystem::path& fileName, SortServices& services,

@@ -46,7 +46,7 @@ void expectSameAsModel(const std::string& input, const Encoded& encoding, const 
     const ModelRun expected = modelSort(input, encoding.model, answers);
 
     SCOPED_TRACE("input: " + printable(input) + " block " + std::to_string(options.readBlockSize) + " buffer " +
-                 std::to_string(options.writeBufferSize));
+                 std::to_string(options.writeBufferSize) + " log " + std::to_string(options.tabPositionLogSize));
     if (expected.stopped) {
         EXPECT_EQ(outcome, sorting::SortOutcome::Stopped);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
@@ -72,6 +72,7 @@ TEST_P(Differential, EngineMatchesTheLiteralPasses) {
     std::mt19937 random(static_cast<unsigned>(GetParam()));
     const std::size_t blockSizes[] = {1, 2, 3, 5, 16, 64, 1 << 20};
     const std::size_t bufferSizes[] = {1, 7, 64, 2 << 20};
+    const std::size_t logSizes[] = {0, 1, 5, 1 << 20};  // none, a few lines, all of them
     for (int round = 0; round < 40; ++round) {
         const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 60)(random);
         const std::string input = generate(random, shiftJis ? kShiftJisPieces : kUtf8Pieces, length);
@@ -80,6 +81,7 @@ TEST_P(Differential, EngineMatchesTheLiteralPasses) {
         sorting::SortOptions options;
         options.readBlockSize = blockSizes[random() % std::size(blockSizes)];
         options.writeBufferSize = bufferSizes[random() % std::size(bufferSizes)];
+        options.tabPositionLogSize = logSizes[random() % std::size(logSizes)];
         expectSameAsModel(input, encoding, answers, options);
         if (HasFailure()) return;
     }
@@ -104,10 +106,13 @@ TEST(DifferentialLong, LinesLongerThanTheReadBlockWithTabsFarIn) {
             input += (random() % 4 == 0) ? "\r" : "\r\n";
         }
         for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{257}}) {
-            sorting::SortOptions options;
-            options.readBlockSize = block;
-            options.writeBufferSize = 100;
-            expectSameAsModel(input, encoding, {}, options);
+            for (const std::size_t log : {std::size_t{0}, std::size_t{12}, std::size_t{1} << 20}) {
+                sorting::SortOptions options;
+                options.readBlockSize = block;
+                options.writeBufferSize = 100;
+                options.tabPositionLogSize = log;
+                expectSameAsModel(input, encoding, {}, options);
+            }
         }
     }
 }

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sorting::SortOptions options;
     options.readBlockSize = 1 + (data[0] >> 1) % 40;
     options.writeBufferSize = 1 + data[1] % 64;
+    options.tabPositionLogSize = (data[1] >> 6) * 3;  // 0, 3, 6 or 9 bytes: lines past it are counted again
     std::vector<int> answers;
     for (int bit = 0; bit < 8; ++bit) answers.push_back((data[1] >> bit) & 1 ? sorting::kAnswerOk : sorting::kAnswerCancel);
     answers.resize(16, sorting::kAnswerOk);
