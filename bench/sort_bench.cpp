@@ -10,6 +10,7 @@
 #include "literal_passes.h"
 #include "sort_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -48,8 +49,8 @@ void resetPeak() {
     clear << "5";
 }
 
-// The floor: every byte read once and written once, in large blocks, to a file flushed to disk
-// as the engine's own output is.
+// The floor: every byte read once and written once, in large blocks; flushed to disk, as the
+// engine's output is before it is reported saved, or left in the page cache.
 void plainCopy(const std::filesystem::path& from, const std::filesystem::path& to, bool flushToDisk) {
     const int in = ::open(from.c_str(), O_RDONLY);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -75,40 +76,60 @@ double timeEngine(const std::filesystem::path& input, long& peak) {
     return seconds;
 }
 
+// The best of three runs, each into a file that does not exist yet.
+template <class Run>
+double bestOfThree(const std::filesystem::path& output, Run run) {
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        std::filesystem::remove(output);
+        best = std::min(best, run());
+    }
+    return best;
+}
+
 int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
     testing_support::TemporaryFolder folder;
     const auto input = folder.path() / "glossary.txt";
     const auto small = folder.path() / "small.txt";
     generateGlossary(input, mib << 20);
     generateGlossary(small, literalMib << 20);
-    std::printf("glossary: %llu MiB (%llu bytes); literal comparison on %llu MiB\n", static_cast<unsigned long long>(mib),
+    std::printf("glossary: %llu MiB (%llu bytes); literal comparison on %llu MiB; best of three runs each\n",
+                static_cast<unsigned long long>(mib),
                 static_cast<unsigned long long>(std::filesystem::file_size(input)),
                 static_cast<unsigned long long>(literalMib));
 
-    plainCopy(input, folder.path() / "warm.txt", false);  // both start from a warm page cache
+    plainCopy(input, folder.path() / "warm.txt", false);  // every run starts from a warm page cache
+    std::filesystem::remove(folder.path() / "warm.txt");
     const long baseline = peakKiB();
     long enginePeak = 0;
-    const double engine = timeEngine(input, enginePeak);
-
-    auto start = Clock::now();
-    plainCopy(input, folder.path() / "copy.txt", false);
-    const double copy = secondsSince(start);
-    start = Clock::now();
-    plainCopy(input, folder.path() / "copy-synced.txt", true);
-    const double syncedCopy = secondsSince(start);
+    const double engine = bestOfThree(folder.path() / "glossary_sorted.txt", [&] {
+        long peak = 0;
+        const double seconds = timeEngine(input, peak);
+        enginePeak = std::max(enginePeak, peak);
+        return seconds;
+    });
+    auto timedCopy = [&](const char* name, bool flush) {
+        return bestOfThree(folder.path() / name, [&] {
+            const auto start = Clock::now();
+            plainCopy(input, folder.path() / name, flush);
+            return secondsSince(start);
+        });
+    };
+    const double syncedCopy = timedCopy("copy-flushed.txt", true);
+    const double copy = timedCopy("copy.txt", false);
 
     long smallPeak = 0;
-    const double engineSmall = timeEngine(small, smallPeak);
-    start = Clock::now();
+    const double engineSmall = bestOfThree(folder.path() / "small_sorted.txt", [&] { return timeEngine(small, smallPeak); });
+    const auto start = Clock::now();
     literalPassesSort(small, folder.path() / "literal.txt");
     const double literal = secondsSince(start);
     const bool same = testing_support::readBytes(folder.path() / "literal.txt") ==
                       testing_support::readBytes(folder.path() / "small_sorted.txt");
 
-    std::printf("engine:                      %8.3f s\n", engine);
-    std::printf("plain copy:                  %8.3f s   engine / copy        = %6.2f\n", copy, engine / copy);
-    std::printf("plain copy, flushed to disk: %8.3f s   engine / synced copy = %6.2f\n", syncedCopy, engine / syncedCopy);
-    std::printf("literal passes (%llu MiB):    %8.3f s   engine on it %.3f s, literal / engine = %.0f%s\n",
+    std::printf("engine (output flushed to disk):   %8.3f s\n", engine);
+    std::printf("plain copy, flushed to disk:       %8.3f s   engine / copy  = %6.2f\n", syncedCopy, engine / syncedCopy);
+    std::printf("plain copy, left in the page cache:%8.3f s   engine / copy  = %6.2f\n", copy, engine / copy);
+    std::printf("literal passes (%llu MiB):          %8.3f s   engine on it %.3f s, literal / engine = %.0f%s\n",
                 static_cast<unsigned long long>(literalMib), literal, engineSmall, literal / engineSmall,
                 same ? "" : "  OUTPUTS DIFFER");
     std::printf("peak memory: %.1f MiB during the engine (%.1f MiB for the small file; process before it %.1f MiB)\n",

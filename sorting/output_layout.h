@@ -6,9 +6,13 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace sorting {
+
+// Every line of the output ends so, whatever ended it in the input.
+inline constexpr std::string_view kLineEnd = "\r\n";
 
 class OutputLayout {
 public:

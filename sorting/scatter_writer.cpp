@@ -17,30 +17,34 @@ ScatterWriter::ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t
     pieces_.reserve(maxPieces_);
 }
 
-std::error_code ScatterWriter::append(std::uint32_t slot, std::string_view bytes) {
+std::error_code ScatterWriter::append(std::uint32_t slot, std::string_view bytes, bool endsLine) {
+    const std::size_t size = bytes.size() + (endsLine ? kLineEnd.size() : 0);
     OutputLayout::Slot& region = layout_.slot(slot);
-    if (bytes.size() > region.end - region.cursor) return make_error_code(SortError::inputChanged);
-    if (bytes.empty()) return {};
-    if (bytes.size() > staged_.size() - stagedBytes_ || pieces_.size() == maxPieces_) {
+    if (size > region.end - region.cursor) return make_error_code(SortError::inputChanged);
+    if (size == 0) return {};
+    if (size > staged_.size() - stagedBytes_ || pieces_.size() == maxPieces_) {
         if (const std::error_code error = flush()) return error;
     }
-    if (bytes.size() > staged_.size()) {  // a piece larger than the buffer goes out directly
+    if (size > staged_.size()) {  // longer than the buffer: straight to the file
         const std::uint64_t at = region.cursor;
-        region.cursor += bytes.size();
-        return file_.writeAt(at, bytes.data(), bytes.size());
+        region.cursor += size;
+        if (const std::error_code error = file_.writeAt(at, bytes.data(), bytes.size())) return error;
+        return endsLine ? file_.writeAt(at + bytes.size(), kLineEnd.data(), kLineEnd.size()) : std::error_code{};
     }
     if (batchBytes_[slot] == 0) {
         touched_.push_back(slot);
         batchOffset_[slot] = region.cursor;
     }
-    batchBytes_[slot] += bytes.size();
-    region.cursor += bytes.size();
-    std::memcpy(staged_.data() + stagedBytes_, bytes.data(), bytes.size());
-    stagedBytes_ += bytes.size();
+    batchBytes_[slot] += size;
+    region.cursor += size;
+    char* to = staged_.data() + stagedBytes_;
+    if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+    if (endsLine) std::memcpy(to + bytes.size(), kLineEnd.data(), kLineEnd.size());
+    stagedBytes_ += size;
     if (!pieces_.empty() && pieces_.back().first == slot) {
-        pieces_.back().second += static_cast<std::uint32_t>(bytes.size());
+        pieces_.back().second += static_cast<std::uint32_t>(size);
     } else {
-        pieces_.emplace_back(slot, static_cast<std::uint32_t>(bytes.size()));
+        pieces_.emplace_back(slot, static_cast<std::uint32_t>(size));
     }
     return {};
 }

@@ -17,9 +17,9 @@ class ScatterWriter {
 public:
     ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t bufferSize);
 
-    // Adds bytes at the end of what the region `slot` holds so far. Fails with
-    // SortError::inputChanged when the region is already full.
-    std::error_code append(std::uint32_t slot, std::string_view bytes);
+    // Adds a line's bytes at the end of what the region `slot` holds so far, followed by CR LF
+    // when they end the line. Fails with SortError::inputChanged when they do not fit the region.
+    std::error_code append(std::uint32_t slot, std::string_view bytes, bool endsLine);
     std::error_code flush();
 
 private:

@@ -16,8 +16,6 @@ namespace sorting {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 // What a step that could not finish shows the user.
 struct Failure {
     std::string text;
@@ -200,9 +198,8 @@ std::optional<Failure> SortRun::outputPass() {
             slot = layout.slotFor(position);
             if (slot == OutputLayout::kNoSlot) return readFailure(SortError::inputChanged);
         }
-        if (const std::error_code error = writer.append(slot, segment.bytes)) return writeFailure(error);
-        if (segment.endsLine) {
-            if (const std::error_code error = writer.append(slot, kLineEnd)) return writeFailure(error);
+        if (const std::error_code error = writer.append(slot, segment.bytes, segment.endsLine)) {
+            return writeFailure(error);
         }
     }
     if (const std::error_code error = writer.flush()) return writeFailure(error);

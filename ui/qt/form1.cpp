@@ -51,6 +51,9 @@ Form1::Form1(QWidget* parent)
       Command3(new QPushButton(this)),
       CommonDialog1(this) {
     setWindowTitle(text(form1_design::kCaption));
+    // A window of fixed size: it can be moved, minimised and closed, not resized or maximised.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips));
 
     place(Label1, form1_design::kLabel1);
