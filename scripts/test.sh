@@ -26,15 +26,22 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWit
   -DSORT_SOURCES_ENGINE_ONLY=ON -DSORT_SOURCES_FUZZ=ON -DSORT_SOURCES_SANITIZE=ON
 cmake --build "$build/fuzz" -j"$jobs"
 mkdir -p "$build/fuzz/corpus" "$build/fuzz/findings"
-"$build/fuzz/tests/fuzz/sort_fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-  -artifact_prefix="$build/fuzz/findings/" "$build/fuzz/corpus"
+if ! "$build/fuzz/tests/fuzz/sort_fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+  -artifact_prefix="$build/fuzz/findings/" "$build/fuzz/corpus" >"$build/fuzz/fuzz.log" 2>&1; then
+  tail -n 40 "$build/fuzz/fuzz.log"
+  echo "The fuzzer found a difference; the input is in $build/fuzz/findings/"
+  exit 1
+fi
+grep -E '^stat::number_of_executed_units|^Done' "$build/fuzz/fuzz.log" || true
 
 step "Windows: SortSources.exe, engine and window tests under Wine"
 cmake -S "$root" -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build/windows" -j"$jobs"
-export SORT_SOURCES_WINEPREFIX="$build/windows/wineprefix"
-WINEPREFIX="$SORT_SOURCES_WINEPREFIX" wineserver -k 2>/dev/null || true  # every Wine process of the run shares one screen
+SORT_SOURCES_WINEPREFIX=$(mktemp -d)/wineprefix  # a fresh Wine prefix, made on first use
+export SORT_SOURCES_WINEPREFIX
+endWine() { WINEPREFIX="$SORT_SOURCES_WINEPREFIX" wineserver -k 2>/dev/null || true; rm -rf "$(dirname "$SORT_SOURCES_WINEPREFIX")"; }
+trap endWine EXIT
+# Every Wine process of the run shares one virtual screen.
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$build/windows" --output-on-failure
-WINEPREFIX="$SORT_SOURCES_WINEPREFIX" wineserver -k 2>/dev/null || true
 
 step "All tests passed. The Windows program is $build/windows/ui/win32/SortSources.exe"

@@ -116,14 +116,16 @@ inline void skipAscii(const unsigned char* p, std::size_t n, std::size_t& i, std
 }
 
 // Counts the characters of p[0, n); stops before a trailing incomplete sequence unless `last`.
-// Returns the bytes consumed.
-template <class Sequence>
-std::size_t countWith(Sequence sequenceAt, const unsigned char* p, std::size_t n, bool last, std::uint64_t& count) {
+// Returns the bytes consumed. `takeRun` may step over a run of characters it can count quickly.
+template <class Sequence, class Run>
+std::size_t countWith(Sequence sequenceAt, Run takeRun, const unsigned char* p, std::size_t n, bool last,
+                      std::uint64_t& count) {
     std::size_t i = 0;
     std::uint64_t counted = 0;
     while (i < n) {
         skipAscii(p, n, i, counted);
-        if (i == n) break;
+        takeRun(p, n, i, counted);
+        if (i == n || p[i] < 0x80) continue;
         std::size_t len = sequenceAt(p + i, n - i);
         if (len == kIncomplete) {
             if (!last) break;
@@ -136,39 +138,26 @@ std::size_t countWith(Sequence sequenceAt, const unsigned char* p, std::size_t n
     return i;
 }
 
-std::size_t countUtf8(const unsigned char* p, std::size_t n, bool last, std::uint64_t& count) {
-    std::size_t i = 0;
-    std::uint64_t counted = 0;
-    while (i < n) {
-        skipAscii(p, n, i, counted);
-        // Japanese text is runs of three-byte characters that need none of the special checks.
-        while (n - i >= 3 && p[i] >= 0xE1 && p[i] <= 0xEC && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-            ++counted;
-            i += 3;
-        }
-        if (i == n || p[i] < 0x80) continue;
-        std::size_t len = utf8Sequence(p + i, n - i);
-        if (len == kIncomplete) {
-            if (!last) break;
-            len = 1;
-        }
+// Japanese text in UTF-8 is runs of three-byte characters that need none of the special checks.
+void takeThreeByteRun(const unsigned char* p, std::size_t n, std::size_t& i, std::uint64_t& counted) {
+    while (n - i >= 3 && p[i] >= 0xE1 && p[i] <= 0xEC && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
         ++counted;
-        i += len;
+        i += 3;
     }
-    count += counted;
-    return i;
 }
+
+void takeNoRun(const unsigned char*, std::size_t, std::size_t&, std::uint64_t&) {}
 
 std::size_t countRun(const TextEncoding& e, const unsigned char* p, std::size_t n, bool last,
                      std::uint64_t& count) {
     switch (e.kind) {
     case EncodingKind::Utf8:
-        return countUtf8(p, n, last, count);
+        return countWith(utf8Sequence, takeThreeByteRun, p, n, last, count);
     case EncodingKind::DoubleByte:
         return countWith([&e](const unsigned char* q, std::size_t available) { return doubleByteSequence(e, q, available); },
-                         p, n, last, count);
+                         takeNoRun, p, n, last, count);
     case EncodingKind::CLibrary:
-        return countWith(cLibrarySequence, p, n, last, count);
+        return countWith(cLibrarySequence, takeNoRun, p, n, last, count);
     case EncodingKind::SingleByte:
         break;
     }

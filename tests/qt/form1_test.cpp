@@ -118,6 +118,16 @@ private:
         if (widget == nullptr) qFatal("no control %s", name);
         return widget;
     }
+    // Presses Sort and answers its message boxes in turn; returns what they showed.
+    std::vector<Seen> sortAnswering(std::initializer_list<QMessageBox::StandardButton> presses) {
+        std::vector<Seen> seen;
+        std::deque<ModalScript::Handler> handlers;
+        for (const auto press : presses) handlers.push_back(answer(press, &seen));
+        ModalScript script(std::move(handlers));
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(script);
+        return seen;
+    }
     void typePath(const std::filesystem::path& file) {
         control<QLineEdit>("Text1")->clear();
         QTest::keyClicks(control<QLineEdit>("Text1"), nativeText(file));
@@ -225,9 +235,7 @@ private slots:
             waitFor(browse);
         }
         QCOMPARE(control<QLineEdit>("Text1")->text(), nativeText(second));
-        ModalScript sort({answer(QMessageBox::Ok)});
-        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
-        waitFor(sort);
+        sortAnswering({QMessageBox::Ok});
         QVERIFY(std::filesystem::exists(folder.path() / "second_sorted.txt"));
         QVERIFY(!std::filesystem::exists(folder.path() / "first_sorted.txt"));
     }
@@ -247,10 +255,7 @@ private slots:
         const TemporaryFolder folder;
         const auto missing = folder.path() / "missing.txt";
         typePath(missing);
-        std::vector<Seen> seen;
-        ModalScript sort({answer(QMessageBox::Ok, &seen)});
-        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
-        waitFor(sort);
+        const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
         QCOMPARE(seen.size(), std::size_t{1});
         QCOMPARE(seen[0].text, nativeText(missing) + "\n does not exist.");  // CR LF shows as one line break
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
@@ -262,10 +267,7 @@ private slots:
         const TemporaryFolder folder;
         const auto input = folder.write("g.txt", "ab\tx\r\nno tab here\r\n");
         typePath(input);
-        std::vector<Seen> seen;
-        ModalScript stop({answer(QMessageBox::Cancel, &seen)});
-        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
-        waitFor(stop);
+        const std::vector<Seen> seen = sortAnswering({QMessageBox::Cancel});
         QCOMPARE(seen.size(), std::size_t{1});
         QCOMPARE(seen[0].text, QStringLiteral("No tab is found in the line [no tab here] which can not be descended. "
                                               "Continue or not?"));
@@ -275,9 +277,7 @@ private slots:
         QVERIFY(form->isVisible());
         QCOMPARE(folder.entries(), std::vector<std::string>{"g.txt"});
 
-        ModalScript again({answer(QMessageBox::Ok), answer(QMessageBox::Ok)});
-        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
-        waitFor(again);
+        sortAnswering({QMessageBox::Ok, QMessageBox::Ok});
         QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("ab\tx\r\nno tab here\r\n"));
     }
 
@@ -363,10 +363,7 @@ private slots:
     }
 
     void sortBeforeChoosingAFileAsksForOne() {
-        std::vector<Seen> seen;
-        ModalScript sort({answer(QMessageBox::Ok, &seen)});
-        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
-        waitFor(sort);
+        const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
         QCOMPARE(seen.at(0).text, QStringLiteral("No file has been chosen yet. Press Browse to choose the text file to "
                                                  "sort, or enter its full path."));
         QVERIFY(form->isVisible());
