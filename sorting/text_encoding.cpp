@@ -1,6 +1,7 @@
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -140,10 +141,23 @@ std::size_t countWith(Sequence sequenceAt, Run takeRun, const unsigned char* p, 
 
 // Japanese text in UTF-8 is runs of three-byte characters that need none of the special checks.
 void takeThreeByteRun(const unsigned char* p, std::size_t n, std::size_t& i, std::uint64_t& counted) {
-    while (n - i >= 3 && p[i] >= 0xE1 && p[i] <= 0xEC && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-        ++counted;
-        i += 3;
+    std::size_t at = i;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Two characters at a time: leads at bytes 0 and 3, continuation bytes at 1, 2, 4 and 5.
+        for (std::uint64_t word; n - at >= 8; at += 6) {
+            std::memcpy(&word, p + at, 8);
+            if ((word & 0x0000C0C000C0C000ULL) != 0x0000808000808000ULL) break;
+            const unsigned lead0 = static_cast<unsigned>(word & 0xFF) - 0xE1;
+            const unsigned lead3 = static_cast<unsigned>((word >> 24) & 0xFF) - 0xE1;
+            if ((lead0 | lead3) > 0xEC - 0xE1) break;
+        }
     }
+    while (n - at >= 3 && static_cast<unsigned>(p[at] - 0xE1) <= 0xEC - 0xE1 &&
+           ((p[at + 1] ^ 0x80) | (p[at + 2] ^ 0x80)) < 0x40) {
+        at += 3;
+    }
+    counted += (at - i) / 3;
+    i = at;
 }
 
 void takeNoRun(const unsigned char*, std::size_t, std::size_t&, std::uint64_t&) {}
