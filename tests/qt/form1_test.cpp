@@ -191,6 +191,12 @@ private slots:
         QVERIFY(!form->isVisible());
     }
 
+    void closeBoxEndsTheProgram() {
+        QWidget* window = form.get();
+        QCOMPARE(runProgramLoop([window] { window->close(); }), 0);  // what the title bar's close box asks
+        QVERIFY(!form->isVisible());
+    }
+
     void enterInTheTextBoxPressesNothing() {
         const TemporaryFolder folder;
         const auto input = folder.write("g.txt", "ab\tx\r\n");

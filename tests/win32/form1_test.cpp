@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kMessageBoxText = 0xFFFF;  // the static control that holds a message box's text
 constexpr int kFileNameBox = 0x47C;      // the file name box of the open-file dialog
+constexpr int kFileTypeBox = 0x470;      // its list of file types
 
 std::wstring textOf(HWND window) {
     const int length = GetWindowTextLengthW(window);
@@ -265,8 +266,16 @@ TEST_F(Form1Window, BrowseThenSortAShiftJisGlossaryInAJapaneseFolder) {
     const auto input = japanese / L"\u8F9E\u66F8.txt";  // 辞書.txt
     testing_support::writeBytes(input, "\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nabcde\tx\r\nab\ty\r\n");
     std::wstring shownInText1;
+    std::vector<std::wstring> fileTypes;
     Script script(form, {[&] { click(Form1::kCommand1); }},
                   {[&](HWND dialog) {
+                       const HWND types = GetDlgItem(dialog, kFileTypeBox);
+                       const int count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
+                       for (int i = 0; i < count; ++i) {
+                           wchar_t item[256] = {};
+                           SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+                           fileTypes.emplace_back(item);
+                       }
                        SetDlgItemTextW(dialog, kFileNameBox, wide(input).c_str());
                        press(dialog, IDOK);
                    },
@@ -281,6 +290,8 @@ TEST_F(Form1Window, BrowseThenSortAShiftJisGlossaryInAJapaneseFolder) {
     });
     EXPECT_EQ(script.run(), 0);
     (void)sortSoon;
+    EXPECT_EQ(fileTypes, (std::vector<std::wstring>{L"\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB (*.txt)",
+                                                 L"\u3059\u3079\u3066\u306E\u30D5\u30A1\u30A4\u30EB(*.*)"}));
     EXPECT_EQ(shownInText1, wide(input));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, wide(japanese / L"\u8F9E\u66F8_sorted.txt") + L" was successfully sorted and saved.");
