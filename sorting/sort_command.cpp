@@ -47,7 +47,6 @@ private:
     std::optional<Failure> outputPass();
     std::optional<Failure> askAboutLine(InputFile& file, const LineSegment& segment, std::uint64_t length,
                                         ScanEnd& end);
-    std::uint64_t tabPositionFromFirstSegment(std::string_view bytes);
 
     Failure readFailure(std::error_code error) const {
         if (error == SortError::inputChanged) return {messages::inputChanged(input_)};
@@ -150,14 +149,6 @@ std::optional<Failure> SortRun::askAboutLine(InputFile& file, const LineSegment&
     return std::nullopt;
 }
 
-std::uint64_t SortRun::tabPositionFromFirstSegment(std::string_view bytes) {
-    const std::size_t tab = bytes.find('\t');
-    if (tab == std::string_view::npos) return 0;
-    CharacterCounter counter(encoding_);
-    counter.add(bytes.substr(0, tab));
-    return counter.finish() + 1;
-}
-
 std::optional<Failure> SortRun::outputPass() {
     InputFile file;
     if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
@@ -188,7 +179,7 @@ std::optional<Failure> SortRun::outputPass() {
         if (segment.startsLine) {
             std::uint64_t position = 0;
             if (!scan_.log.next(position)) {
-                position = tabPositionFromFirstSegment(segment.bytes);
+                position = tabPosition(segment.bytes, encoding_);
                 if (position == 0 && !segment.endsLine) {
                     if (scan_.lateTabPositions.empty()) return readFailure(SortError::inputChanged);
                     position = scan_.lateTabPositions.front();
