@@ -13,7 +13,8 @@ ScatterWriter::ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t
       ordered_(bufferSize),
       maxPieces_(bufferSize / 32 + 1),
       batchBytes_(layout.slotCount()),
-      batchOffset_(layout.slotCount()) {
+      batchOffset_(layout.slotCount()),
+      orderedAt_(layout.slotCount()) {
     pieces_.reserve(maxPieces_);
 }
 
@@ -53,21 +54,17 @@ std::error_code ScatterWriter::flush() {
     const char* source = staged_.data();
     if (touched_.size() > 1) {
         // Regroup the buffer region by region, keeping each region's lines in arrival order.
-        std::vector<std::uint64_t>& place = batchOffset_;
         std::uint64_t start = 0;
-        std::vector<std::uint64_t> fileOffset(touched_.size());
-        for (std::size_t i = 0; i < touched_.size(); ++i) {
-            fileOffset[i] = place[touched_[i]];
-            place[touched_[i]] = start;
-            start += batchBytes_[touched_[i]];
+        for (const std::uint32_t slot : touched_) {
+            orderedAt_[slot] = start;
+            start += batchBytes_[slot];
         }
         std::size_t from = 0;
         for (const auto& [slot, length] : pieces_) {
-            std::memcpy(ordered_.data() + place[slot], staged_.data() + from, length);
-            place[slot] += length;
+            std::memcpy(ordered_.data() + orderedAt_[slot], staged_.data() + from, length);
+            orderedAt_[slot] += length;
             from += length;
         }
-        for (std::size_t i = 0; i < touched_.size(); ++i) place[touched_[i]] = fileOffset[i];
         source = ordered_.data();
     }
     std::error_code error;

@@ -32,6 +32,7 @@ private:
     std::size_t maxPieces_;
     std::vector<std::uint64_t> batchBytes_;   // per slot, in the current buffer
     std::vector<std::uint64_t> batchOffset_;  // per slot: file offset of its first staged byte
+    std::vector<std::uint64_t> orderedAt_;    // per slot: where its bytes go in ordered_ while regrouping
     std::vector<std::uint32_t> touched_;      // slots with bytes in the current buffer
 };
 
