@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -343,21 +344,27 @@ private slots:
             dialog->setDirectory(nativeText(folder.path()));
             auto* proxy = dialog->proxyModel();
             auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-            auto listed = [&] {
+            // The folder is read in the background: wait for as many names as expected, or 5 s.
+            auto listed = [&](qsizetype expected) {
                 QStringList names;
-                QTest::qWait(200);  // the folder is read in the background
-                const QModelIndex root = view->rootIndex();
-                for (int row = 0; row < proxy->rowCount(root); ++row) {
-                    const QModelIndex index = proxy->index(row, 0, root);
-                    if (proxy->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
-                }
+                QElapsedTimer waited;
+                waited.start();
+                do {
+                    QTest::qWait(20);
+                    names.clear();
+                    const QModelIndex root = view->rootIndex();
+                    for (int row = 0; row < proxy->rowCount(root); ++row) {
+                        const QModelIndex index = proxy->index(row, 0, root);
+                        if (proxy->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
+                    }
+                } while (names.size() != expected && waited.elapsed() < 5000);
                 names.sort();
                 return names;
             };
             filterNames = dialog->nameFilters();
-            withTxt = listed();
+            withTxt = listed(2);
             QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
-            withAll = listed();
+            withAll = listed(4);
             QTest::keyClick(dialog, Qt::Key_Escape);  // dismissed
         }});
         QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);

@@ -53,30 +53,39 @@ void press(HWND dialog, int id) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-// Plays a user's part: first the steps, one at a time, then one handler for each dialog that
-// opens, in order.
+// Plays a user's part, one action at a time: an action on the window waits until no dialog is
+// open; an answer waits for the next dialog to open.
 class Script {
 public:
     using Step = std::function<void()>;
     using Handler = std::function<void(HWND)>;
+    struct Action {
+        Step onWindow;
+        Handler onDialog;
+    };
+    static Action act(Step step) { return {std::move(step), nullptr}; }
+    static Action reply(Handler handler) { return {nullptr, std::move(handler)}; }
 
-    Script(Form1& form, std::deque<Step> steps, std::deque<Handler> handlers)
-        : form_(form), steps_(std::move(steps)), handlers_(std::move(handlers)) {}
+    Script(Form1& form, std::deque<Action> actions) : form_(form), actions_(std::move(actions)) {}
+    // The steps first, then the answers to the dialogs they open.
+    Script(Form1& form, std::deque<Step> steps, std::deque<Handler> handlers) : form_(form) {
+        for (auto& step : steps) actions_.push_back(act(std::move(step)));
+        for (auto& handler : handlers) actions_.push_back(reply(std::move(handler)));
+    }
 
-    // Runs the program's message loop until the program ends or five seconds have passed.
+    // Runs the program's message loop until the program ends, or twenty seconds have passed (99).
     int run() {
         current_ = this;
         const UINT_PTR tick = SetTimer(nullptr, 0, 20, &Script::onTick);
-        const UINT_PTR limit = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+        const UINT_PTR limit = SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
         const int status = runMessageLoop(form_);
         KillTimer(nullptr, tick);
         KillTimer(nullptr, limit);
         current_ = nullptr;
         return status;
     }
-    bool finished() const { return handlers_.empty(); }
 
-    // Ends the loop without ending the program, once the script has nothing more to do.
+    // Ends the loop (with 7) without ending the program, once the script has nothing more to do.
     void stopWhenDone() { stopWhenDone_ = true; }
 
 private:
@@ -84,27 +93,28 @@ private:
         if (current_ != nullptr) current_->step();
     }
     void step() {
-        if (!steps_.empty()) {
-            auto step = std::move(steps_.front());
-            steps_.pop_front();
-            step();
+        const HWND dialog = openDialog();
+        if (actions_.empty()) {
+            if (dialog == nullptr && stopWhenDone_) PostQuitMessage(7);
             return;
         }
-        const HWND dialog = openDialog();
-        if (dialog != nullptr && dialog != handled_ && !handlers_.empty()) {
+        Action& next = actions_.front();
+        if (next.onWindow) {
+            if (dialog != nullptr) return;
+            Step step = std::move(next.onWindow);
+            actions_.pop_front();
+            step();
+        } else if (dialog != nullptr && dialog != handled_) {
             handled_ = dialog;
-            auto handler = std::move(handlers_.front());
-            handlers_.pop_front();
+            Handler handler = std::move(next.onDialog);
+            actions_.pop_front();
             handler(dialog);
-        } else if (dialog == nullptr && handlers_.empty() && stopWhenDone_) {
-            PostQuitMessage(7);
         }
     }
 
     static inline Script* current_ = nullptr;
     Form1& form_;
-    std::deque<Step> steps_;
-    std::deque<Handler> handlers_;
+    std::deque<Action> actions_;
     HWND handled_ = nullptr;
     bool stopWhenDone_ = false;
 };
@@ -267,29 +277,24 @@ TEST_F(Form1Window, BrowseThenSortAShiftJisGlossaryInAJapaneseFolder) {
     testing_support::writeBytes(input, "\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nabcde\tx\r\nab\ty\r\n");
     std::wstring shownInText1;
     std::vector<std::wstring> fileTypes;
-    Script script(form, {[&] { click(Form1::kCommand1); }},
-                  {[&](HWND dialog) {
-                       const HWND types = GetDlgItem(dialog, kFileTypeBox);
-                       const int count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
-                       for (int i = 0; i < count; ++i) {
-                           wchar_t item[256] = {};
-                           SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-                           fileTypes.emplace_back(item);
-                       }
-                       SetDlgItemTextW(dialog, kFileNameBox, wide(input).c_str());
-                       press(dialog, IDOK);
-                   },
-                   [&](HWND box) {
-                       shownInText1 = textOf(control(Form1::kText1));
-                       answer(IDOK, &seen)(box);
-                   }});
-    // The sort starts once the dialog has closed and Text1 shows the choice.
-    const UINT_PTR sortSoon = SetTimer(form.window(), 1, 1500, [](HWND window, UINT, UINT_PTR id, DWORD) {
-        KillTimer(window, id);
-        PostMessageW(GetDlgItem(window, Form1::kCommand2), BM_CLICK, 0, 0);
-    });
+    Script script(form, {Script::act([&] { click(Form1::kCommand1); }),
+                         Script::reply([&](HWND dialog) {
+                             const HWND types = GetDlgItem(dialog, kFileTypeBox);
+                             const int count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
+                             for (int i = 0; i < count; ++i) {
+                                 wchar_t item[256] = {};
+                                 SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+                                 fileTypes.emplace_back(item);
+                             }
+                             SetDlgItemTextW(dialog, kFileNameBox, wide(input).c_str());
+                             press(dialog, IDOK);
+                         }),
+                         Script::act([&] {
+                             shownInText1 = textOf(control(Form1::kText1));
+                             click(Form1::kCommand2);
+                         }),
+                         Script::reply(answer(IDOK, &seen))});
     EXPECT_EQ(script.run(), 0);
-    (void)sortSoon;
     EXPECT_EQ(fileTypes, (std::vector<std::wstring>{L"\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB (*.txt)",
                                                  L"\u3059\u3079\u3066\u306E\u30D5\u30A1\u30A4\u30EB(*.*)"}));
     EXPECT_EQ(shownInText1, wide(input));
