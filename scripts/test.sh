@@ -27,7 +27,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWit
 cmake --build "$build/fuzz" -j"$jobs"
 mkdir -p "$build/fuzz/corpus" "$build/fuzz/findings"
 if ! "$build/fuzz/tests/fuzz/sort_fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-  -artifact_prefix="$build/fuzz/findings/" "$build/fuzz/corpus" >"$build/fuzz/fuzz.log" 2>&1; then
+  -artifact_prefix="$build/fuzz/findings/" "$build/fuzz/corpus" "$root/tests/fuzz/seeds" >"$build/fuzz/fuzz.log" 2>&1; then
   tail -n 40 "$build/fuzz/fuzz.log"
   echo "The fuzzer found a difference; the input is in $build/fuzz/findings/"
   exit 1
