@@ -19,7 +19,6 @@ void OutputLayout::layOut() {
     };
     for (auto it = beyond_.rbegin(); it != beyond_.rend(); ++it) place(it->second);
     for (std::uint64_t k = kDirect; k-- > 0;) place(direct_[k]);
-    totalBytes_ = offset;
 }
 
 std::uint32_t OutputLayout::slotFor(std::uint64_t tabPosition) const {

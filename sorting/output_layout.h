@@ -32,7 +32,6 @@ public:
     std::uint32_t slotFor(std::uint64_t tabPosition) const;
     Slot& slot(std::uint32_t index) { return slots_[index]; }
     std::size_t slotCount() const { return slots_.size(); }
-    std::uint64_t totalBytes() const { return totalBytes_; }
     // True when every region has been filled exactly.
     bool complete() const;
 
@@ -47,7 +46,6 @@ private:
     std::vector<Entry> direct_;
     std::map<std::uint64_t, Entry> beyond_;
     std::vector<Slot> slots_;
-    std::uint64_t totalBytes_ = 0;
 };
 
 }  // namespace sorting
