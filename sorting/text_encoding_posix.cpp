@@ -22,7 +22,11 @@ bool isShiftJisName(const char* codeset) {
 TextEncoding systemTextEncoding() {
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    if (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0) return TextEncoding::utf8();
+    // The C locale names no encoding beyond ASCII; its text is taken as UTF-8, as Qt takes its file names.
+    if (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0 ||
+        strcasecmp(codeset, "ANSI_X3.4-1968") == 0) {
+        return TextEncoding::utf8();
+    }
     if (isShiftJisName(codeset)) return TextEncoding::shiftJis();
     if (MB_CUR_MAX == 1) return TextEncoding::singleByte(codeset);
     return TextEncoding::cLibrary(codeset);

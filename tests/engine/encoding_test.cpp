@@ -3,6 +3,9 @@
 
 #include "text_encoding.h"
 
+#include <clocale>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,3 +73,21 @@ TEST(DisplayText, UndecodableBytesShowAsReplacementCharacters) {
               "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(sorting::displayText("\x82\xA0" "a", sorting::TextEncoding::shiftJis()), "\xE3\x81\x82" "a");
 }
+
+#ifndef _WIN32
+TEST(SystemTextEncoding, FollowsTheLocaleAndTakesTheCLocaleAsUtf8) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string previous = saved ? saved : "";
+    for (const auto& [locale, kind] : {std::pair{"C.UTF-8", sorting::EncodingKind::Utf8},
+                                       std::pair{"C", sorting::EncodingKind::Utf8}}) {
+        ::setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(sorting::systemTextEncoding().kind, kind) << locale;
+    }
+    if (saved) {
+        ::setenv("LC_ALL", previous.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
+    }
+    std::setlocale(LC_CTYPE, "");
+}
+#endif
