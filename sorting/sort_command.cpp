@@ -101,21 +101,28 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
-        if (segment.startsLine) {
-            tabSeen = false;
-            length = 0;
-        }
-        if (!tabSeen) {
-            const std::size_t tab = segment.bytes.find('\t');
-            counter.add(segment.bytes.substr(0, tab));
-            if (tab != std::string_view::npos) {
-                tabSeen = true;
-                position = counter.finish() + 1;
-                knownFromFirstSegment = segment.startsLine;
+        if (segment.startsLine && segment.endsLine) {  // the usual case: the whole line at once
+            position = tabPosition(segment.bytes, encoding_);
+            tabSeen = position != 0;
+            knownFromFirstSegment = true;
+            length = segment.bytes.size();
+        } else {  // a line longer than a read block, counted piece by piece
+            if (segment.startsLine) {
+                tabSeen = false;
+                length = 0;
             }
+            if (!tabSeen) {
+                const std::size_t tab = segment.bytes.find('\t');
+                counter.add(segment.bytes.substr(0, tab));
+                if (tab != std::string_view::npos) {
+                    tabSeen = true;
+                    position = counter.finish() + 1;
+                    knownFromFirstSegment = segment.startsLine;
+                }
+            }
+            length += segment.bytes.size();
+            if (!segment.endsLine) continue;
         }
-        length += segment.bytes.size();
-        if (!segment.endsLine) continue;
         if (!tabSeen) {
             counter.finish();
             position = 0;
