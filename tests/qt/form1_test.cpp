@@ -372,7 +372,9 @@ private slots:
         QCOMPARE(filterNames, QStringList({QString::fromUtf8("テキストファイル (*.txt)"), QString::fromUtf8("すべてのファイル(*.*)")}));
         QCOMPARE(withTxt, QStringList({"list.TXT", "notes.txt"}));
         QCOMPARE(withAll, QStringList({"README", "list.TXT", "notes.txt", "table.csv"}));
-        QCOMPARE(control<QLineEdit>("Text1")->text(), before);  // a dismissed dialog changes nothing
+        QCOMPARE(control<QLineEdit>("Text1")->text(), before);  // a dismissed dialog changes nothing,
+        const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});  // FileName included
+        QVERIFY(seen.at(0).text.startsWith(QStringLiteral("No file has been chosen yet.")));
     }
 
     void sortBeforeChoosingAFileAsksForOne() {
