@@ -267,6 +267,23 @@ TEST_F(Form1Window, CloseBoxEndsTheProgram) {
     EXPECT_EQ(form.window(), nullptr);
 }
 
+TEST_F(Form1Window, ADismissedDialogChangesNothing) {
+    std::wstring shownInText1;
+    Script script(form, {Script::act([&] { click(Form1::kCommand1); }),
+                         Script::reply([&](HWND dialog) { press(dialog, IDCANCEL); }),
+                         Script::act([&] {
+                             shownInText1 = textOf(control(Form1::kText1));
+                             click(Form1::kCommand2);
+                         }),
+                         Script::reply(answer(IDOK, &seen))});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_EQ(shownInText1, L"Enter or browse a file name to sort");
+    ASSERT_EQ(seen.size(), 1u);  // FileName is still empty
+    EXPECT_EQ(seen[0].text, L"No file has been chosen yet. Press Browse to choose the text file to sort, or enter "
+                            L"its full path.");
+}
+
 TEST_F(Form1Window, BrowseThenSortAShiftJisGlossaryInAJapaneseFolder) {
     ASSERT_EQ(GetACP(), 932u) << "run under a Japanese locale";
     const TemporaryFolder folder;
