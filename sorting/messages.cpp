@@ -65,6 +65,10 @@ std::string outputIsFolder(const std::filesystem::path& output) {
     return failure(output, "is a folder, so the sorted lines cannot be saved under this name", {});
 }
 
+std::string outputIsTheInput(const std::filesystem::path& output) {
+    return failure(output, "is the file being sorted, so the sorted lines cannot be saved under this name", {});
+}
+
 std::string outputCannotBeCreated(const std::filesystem::path& output, std::string_view reason) {
     return failure(output, "could not be created", reason);
 }

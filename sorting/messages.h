@@ -18,6 +18,7 @@ std::string inputCannotBeOpened(const std::filesystem::path& input, std::string_
 std::string inputCannotBeRead(const std::filesystem::path& input, std::string_view reason);
 std::string inputChanged(const std::filesystem::path& input);
 std::string outputIsFolder(const std::filesystem::path& output);
+std::string outputIsTheInput(const std::filesystem::path& output);
 std::string outputCannotBeCreated(const std::filesystem::path& output, std::string_view reason);
 std::string outputCannotBeWritten(const std::filesystem::path& output, std::string_view reason);
 std::string notEnoughMemory(const std::filesystem::path& input);

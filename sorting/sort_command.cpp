@@ -165,6 +165,10 @@ std::optional<Failure> SortRun::outputPass() {
 
     std::error_code error;
     if (std::filesystem::is_directory(output_, error)) return Failure{messages::outputIsFolder(output_)};
+    // The input may be a link to the output name: replacing that file would replace the input.
+    if (std::filesystem::exists(output_, error) && std::filesystem::equivalent(input_, output_, error)) {
+        return Failure{messages::outputIsTheInput(output_)};
+    }
     OutputFile output;
     if (const std::error_code error = output.createBeside(output_)) {
         return Failure{messages::outputCannotBeCreated(output_, systemReason(error))};

@@ -133,6 +133,22 @@ TEST(Failures, InputThatVanishesWhileAQuestionIsOpen) {
 }
 
 #ifndef _WIN32
+TEST(Failures, InputThatIsALinkToTheOutputName) {
+    // Saving would replace the very file the link leads to.
+    const TemporaryFolder folder;
+    const std::string contents = "ab\tx\r\nabcd\ty\r\n";
+    const auto target = folder.write("glossary_sorted.txt", contents);
+    const auto link = folder.path() / "glossary.txt";
+    std::filesystem::create_symlink(target, link);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    EXPECT_EQ(sorting::runSortCommand(link, services), sorting::SortOutcome::Failed);
+    EXPECT_EQ(services.shown,
+              (std::vector<ShownMessage>{{kOkOnly, target.string() + "\r\nis the file being sorted, so the sorted lines "
+                                                                    "cannot be saved under this name" + kNothingSaved}}));
+    EXPECT_EQ(readBytes(target), contents);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+}
+
 TEST(Failures, UnreadableInput) {
     const std::string contents = "ab\tx\r\n";
     SortAttempt run(contents);
