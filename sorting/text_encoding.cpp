@@ -103,8 +103,6 @@ std::size_t sequence(const TextEncoding& e, const unsigned char* p, std::size_t 
     return 1;
 }
 
-// Counts the characters of p[0, n); stops before a trailing incomplete sequence unless `last`.
-// Returns the bytes consumed.
 // Source parts are mostly plain ASCII: steps over such bytes, eight at a time.
 inline void skipAscii(const unsigned char* p, std::size_t n, std::size_t& i, std::uint64_t& counted) {
     const std::size_t start = i;
@@ -139,7 +137,10 @@ std::size_t countWith(Sequence sequenceAt, Run takeRun, const unsigned char* p, 
     return i;
 }
 
-// Japanese text in UTF-8 is runs of three-byte characters that need none of the special checks.
+// Japanese text in UTF-8 is runs of three-byte characters whose lead byte needs no check of the
+// byte after it: E1 to EC, EE and EF (E0 and ED limit their second byte).
+constexpr bool plainThreeByteLead(unsigned b) { return b - 0xE1 <= 0xEF - 0xE1 && b != 0xED; }
+
 void takeThreeByteRun(const unsigned char* p, std::size_t n, std::size_t& i, std::uint64_t& counted) {
     std::size_t at = i;
     if constexpr (std::endian::native == std::endian::little) {
@@ -147,15 +148,10 @@ void takeThreeByteRun(const unsigned char* p, std::size_t n, std::size_t& i, std
         for (std::uint64_t word; n - at >= 8; at += 6) {
             std::memcpy(&word, p + at, 8);
             if ((word & 0x0000C0C000C0C000ULL) != 0x0000808000808000ULL) break;
-            const unsigned lead0 = static_cast<unsigned>(word & 0xFF) - 0xE1;
-            const unsigned lead3 = static_cast<unsigned>((word >> 24) & 0xFF) - 0xE1;
-            if ((lead0 | lead3) > 0xEC - 0xE1) break;
+            if (!plainThreeByteLead(word & 0xFF) || !plainThreeByteLead((word >> 24) & 0xFF)) break;
         }
     }
-    while (n - at >= 3 && static_cast<unsigned>(p[at] - 0xE1) <= 0xEC - 0xE1 &&
-           ((p[at + 1] ^ 0x80) | (p[at + 2] ^ 0x80)) < 0x40) {
-        at += 3;
-    }
+    while (n - at >= 3 && plainThreeByteLead(p[at]) && ((p[at + 1] ^ 0x80) | (p[at + 2] ^ 0x80)) < 0x40) at += 3;
     counted += (at - i) / 3;
     i = at;
 }
