@@ -34,12 +34,6 @@ std::error_code InputFile::open(const std::filesystem::path& name) {
     return {};
 }
 
-std::error_code InputFile::read(char* buffer, std::size_t size, std::size_t& got) {
-    const std::error_code error = readAt(position_, buffer, size, got);
-    position_ += got;
-    return error;
-}
-
 std::error_code InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
     got = 0;
     while (got < size) {
