@@ -1,6 +1,8 @@
 // File services over the Win32 API, with wide names throughout.
 #include "file_io.h"
 
+#include "wide_text.h"
+
 #include <algorithm>
 #include <windows.h>
 
@@ -131,10 +133,7 @@ std::string systemReason(std::error_code code) {
     if (text) LocalFree(text);
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.' || wide.back() == L' '))
         wide.pop_back();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-    return out;
+    return narrow(wide);
 }
 
 }  // namespace sorting

@@ -1,6 +1,8 @@
 // The system's text encoding on Windows: the ANSI code page.
 #include "text_encoding.h"
 
+#include "wide_text.h"
+
 #include <string>
 #include <windows.h>
 
@@ -28,18 +30,9 @@ TextEncoding systemTextEncoding() {
 }
 
 std::string displayText(std::string_view bytes, const TextEncoding& encoding) {
+    if (encoding.kind != EncodingKind::Utf8) return narrow(wideFrom(bytes, encoding.codePage));
     std::string out;
-    if (encoding.kind == EncodingKind::Utf8 || bytes.empty()) {
-        appendValidUtf8(out, bytes);
-        return out;
-    }
-    const int inLength = static_cast<int>(bytes.size());
-    const int wideLength = MultiByteToWideChar(encoding.codePage, 0, bytes.data(), inLength, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(encoding.codePage, 0, bytes.data(), inLength, wide.data(), wideLength);
-    const int outLength = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(outLength));
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, out.data(), outLength, nullptr, nullptr);
+    appendValidUtf8(out, bytes);
     return out;
 }
 

@@ -3,6 +3,9 @@
 #include "file_filter.h"
 #include "wide_text.h"
 
+using sorting::narrow;
+using sorting::widen;
+
 #include <commdlg.h>
 #include <vector>
 

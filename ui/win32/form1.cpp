@@ -5,6 +5,8 @@
 #include "sort_command.h"
 #include "wide_text.h"
 
+using sorting::widen;
+
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"SortSourcesForm1";

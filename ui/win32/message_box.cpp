@@ -4,6 +4,8 @@
 #include "sort_command.h"
 #include "wide_text.h"
 
+using sorting::widen;
+
 int showMessageBox(HWND owner, const std::string& text, int style) {
     static_assert(sorting::kOkCancelQuestion == (MB_OKCANCEL | MB_ICONQUESTION));
     static_assert(sorting::kOkOnly == MB_OK && sorting::kAnswerCancel == IDCANCEL);

@@ -3,14 +3,18 @@
 #include <climits>
 #include <windows.h>
 
-std::wstring widen(std::string_view utf8) {
-    if (utf8.empty() || utf8.size() > INT_MAX) return {};
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+namespace sorting {
+
+std::wstring wideFrom(std::string_view bytes, unsigned codePage) {
+    if (bytes.empty() || bytes.size() > INT_MAX) return {};
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), length);
     return wide;
 }
+
+std::wstring widen(std::string_view utf8) { return wideFrom(utf8, CP_UTF8); }
 
 std::string narrow(std::wstring_view wide) {
     if (wide.empty() || wide.size() > INT_MAX) return {};
@@ -20,3 +24,5 @@ std::string narrow(std::wstring_view wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
     return utf8;
 }
+
+}  // namespace sorting
