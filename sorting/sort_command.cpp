@@ -122,9 +122,9 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
             }
             length += segment.bytes.size();
             if (!segment.endsLine) continue;
+            if (!tabSeen) counter.finish();  // the whole line was counted: start afresh
         }
         if (!tabSeen) {
-            counter.finish();
             position = 0;
             knownFromFirstSegment = segment.startsLine;
             if (auto failure = askAboutLine(file, segment, length, end)) return failure;

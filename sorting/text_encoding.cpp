@@ -93,16 +93,6 @@ std::size_t cLibrarySequence(const unsigned char* p, std::size_t available) {
     return n;
 }
 
-std::size_t sequence(const TextEncoding& e, const unsigned char* p, std::size_t available) {
-    switch (e.kind) {
-    case EncodingKind::Utf8: return utf8Sequence(p, available);
-    case EncodingKind::DoubleByte: return doubleByteSequence(e, p, available);
-    case EncodingKind::CLibrary: return cLibrarySequence(p, available);
-    case EncodingKind::SingleByte: break;
-    }
-    return 1;
-}
-
 // Source parts are mostly plain ASCII: steps over such bytes, eight at a time.
 inline void skipAscii(const unsigned char* p, std::size_t n, std::size_t& i, std::uint64_t& counted) {
     const std::size_t start = i;
@@ -182,25 +172,20 @@ void CharacterCounter::add(std::string_view bytes) {
     auto p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t n = bytes.size();
     if (carryLength_ > 0) {
-        // Finish the sequence that the previous piece left open, using only as many new bytes as it needs.
+        // Finish the sequence that the previous piece left open, counting on into the new bytes.
         unsigned char joined[2 * kMaxSequence];
         const std::size_t take = std::min(n, kMaxSequence);
         std::memcpy(joined, carry_, carryLength_);
         std::memcpy(joined + carryLength_, p, take);
         const std::size_t joinedLength = carryLength_ + take;
-        std::size_t i = 0;
-        while (i < carryLength_) {
-            const std::size_t len = sequence(*encoding_, joined + i, joinedLength - i);
-            if (len == kIncomplete) {  // still open: the new piece was tiny
-                std::memmove(carry_, joined + i, joinedLength - i);
-                carryLength_ = joinedLength - i;
-                return;
-            }
-            ++count_;
-            i += len;
+        const std::size_t used = countRun(*encoding_, joined, joinedLength, false, count_);
+        if (used < carryLength_) {  // still open: the new piece was tiny, and all of it is in `joined`
+            std::memmove(carry_, joined + used, joinedLength - used);
+            carryLength_ = joinedLength - used;
+            return;
         }
-        p += i - carryLength_;
-        n -= i - carryLength_;
+        p += used - carryLength_;
+        n -= used - carryLength_;
         carryLength_ = 0;
     }
     const std::size_t used = countRun(*encoding_, p, n, false, count_);
