@@ -29,16 +29,13 @@ public:
     ~InputFile() { close(); }
 
     std::error_code open(const std::filesystem::path& name);
-    // Reads the next bytes; fewer than asked for only at the end of the file.
-    std::error_code read(char* buffer, std::size_t size, std::size_t& got);
-    // Reads at an offset without moving the position of read().
+    // Reads at an offset; fewer bytes than asked for only at the end of the file.
     std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
     std::error_code identity(FileIdentity& out) const;
     void close();
 
 private:
     NativeHandle handle_ = -1;
-    std::uint64_t position_ = 0;
 };
 
 // A new file written beside its final name and put in place only once it is complete, so an

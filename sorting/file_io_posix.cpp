@@ -46,7 +46,6 @@ std::error_code InputFile::open(const std::filesystem::path& name) {
     if (fd < 0) return lastError();
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     handle_ = fd;
-    position_ = 0;
     return {};
 }
 

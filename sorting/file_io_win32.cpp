@@ -32,7 +32,6 @@ std::error_code InputFile::open(const std::filesystem::path& name) {
                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError();
     handle_ = fromHandle(h);
-    position_ = 0;
     return {};
 }
 

@@ -4,11 +4,22 @@
 
 namespace sorting {
 
-LineReader::LineReader(InputFile& file, std::size_t blockSize) : file_(file), buffer_(blockSize) {}
+namespace {
+std::size_t wholeUnits(std::size_t size, std::size_t unit) {
+    return size < unit ? unit : size - size % unit;
+}
+}  // namespace
+
+LineReader::LineReader(InputFile& file, std::size_t blockSize, std::uint64_t start, const TextEncoding& encoding)
+    : file_(file),
+      encoding_(encoding),
+      unit_(encoding.unitSize()),
+      buffer_(wholeUnits(blockSize, encoding.unitSize())),
+      bufferOffset_(start) {}
 
 std::error_code LineReader::fill() {
     std::size_t got = 0;
-    const std::error_code error = file_.read(buffer_.data() + end_, buffer_.size() - end_, got);
+    const std::error_code error = file_.readAt(bufferOffset_ + end_, buffer_.data() + end_, buffer_.size() - end_, got);
     end_ += got;
     if (got == 0 || end_ < buffer_.size()) atEnd_ = true;
     return error;
@@ -32,28 +43,31 @@ std::error_code LineReader::next(LineSegment& segment, bool& done) {
             if (const std::error_code error = fill()) return error;
             continue;
         }
+        const char* data = buffer_.data();
         if (skipLineFeed_) {
             skipLineFeed_ = false;
-            if (buffer_[pos_] == '\n' && ++pos_ == end_) continue;
+            if (startsWithControl(std::string_view(data + pos_, end_ - pos_), '\n', encoding_)) {
+                pos_ += unit_;
+                if (pos_ == end_) continue;
+            }
         }
         const std::size_t start = pos_;
         if (!inLine_) lineOffset_ = bufferOffset_ + start;
-        const char* data = buffer_.data();
-        const void* cr = std::memchr(data + start, '\r', end_ - start);
-        if (cr != nullptr) {
-            const auto stop = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-            segment = {std::string_view(data + start, stop - start), !inLine_, true, lineOffset_};
+        const std::string_view rest(data + start, end_ - start);
+        const std::size_t cr = findControl(rest, '\r', encoding_);
+        if (cr != std::string_view::npos) {
+            segment = {rest.substr(0, cr), !inLine_, true, lineOffset_};
             inLine_ = false;
-            pos_ = stop + 1;
-            if (pos_ < end_) {
-                if (data[pos_] == '\n') ++pos_;
-            } else {
+            pos_ = start + cr + unit_;
+            if (pos_ == end_) {
                 skipLineFeed_ = true;
+            } else if (startsWithControl(rest.substr(cr + unit_), '\n', encoding_)) {
+                pos_ += unit_;
             }
             return {};
         }
         if (atEnd_) {  // the last line has no terminator
-            segment = {std::string_view(data + start, end_ - start), !inLine_, true, lineOffset_};
+            segment = {rest, !inLine_, true, lineOffset_};
             inLine_ = false;
             pos_ = end_;
             return {};
@@ -68,7 +82,7 @@ std::error_code LineReader::next(LineSegment& segment, bool& done) {
             continue;
         }
         // Longer than the buffer: hand out what there is and go on with the rest of the line.
-        segment = {std::string_view(data + start, end_ - start), !inLine_, false, lineOffset_};
+        segment = {rest, !inLine_, false, lineOffset_};
         inLine_ = true;
         pos_ = end_;
         return {};

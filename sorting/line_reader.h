@@ -1,9 +1,11 @@
 #pragma once
 // Reads a file in large blocks and hands out its lines as views into one reusable buffer.
-// A line ends at CR LF or at a lone CR; a lone LF is part of the line. A line longer than the
-// buffer comes out in several segments; every shorter line comes out whole, in one segment.
+// A line ends at CR LF or at a lone CR, in the code units of the file's encoding; a lone LF is
+// part of the line. A line longer than the buffer comes out in several segments; every shorter
+// line comes out whole, in one segment.
 
 #include "file_io.h"
+#include "text_encoding.h"
 
 #include <cstdint>
 #include <string_view>
@@ -21,7 +23,8 @@ struct LineSegment {
 
 class LineReader {
 public:
-    LineReader(InputFile& file, std::size_t blockSize);
+    // Reads from `start` (just past a byte-order mark) to the end of the file.
+    LineReader(InputFile& file, std::size_t blockSize, std::uint64_t start, const TextEncoding& encoding);
 
     // The next segment, or `done` at the end of the file.
     std::error_code next(LineSegment& segment, bool& done);
@@ -31,10 +34,12 @@ private:
     std::error_code fill();
 
     InputFile& file_;
-    std::vector<char> buffer_;
+    const TextEncoding& encoding_;
+    std::size_t unit_;
+    std::vector<char> buffer_;        // a whole number of code units, so a unit never straddles two fills
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    std::uint64_t bufferOffset_ = 0;  // file offset of buffer_[0]
+    std::uint64_t bufferOffset_;      // file offset of buffer_[0]
     std::uint64_t lineOffset_ = 0;
     bool atEnd_ = false;
     bool inLine_ = false;             // a segment of the current line has been handed out

@@ -57,6 +57,11 @@ std::string inputCannotBeRead(const std::filesystem::path& input, std::string_vi
     return failure(input, "could not be read", reason);
 }
 
+std::string utf32NotSupported(const std::filesystem::path& input) {
+    return failure(input, "is UTF-32 text, which this program cannot read; save it as UTF-8 or UTF-16 and sort it again",
+                   {});
+}
+
 std::string inputChanged(const std::filesystem::path& input) {
     return failure(input, "changed while it was being sorted; sort it again once it has been saved", {});
 }

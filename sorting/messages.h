@@ -16,6 +16,7 @@ std::string sortedAndSaved(const std::filesystem::path& output);
 
 std::string inputCannotBeOpened(const std::filesystem::path& input, std::string_view reason);
 std::string inputCannotBeRead(const std::filesystem::path& input, std::string_view reason);
+std::string utf32NotSupported(const std::filesystem::path& input);
 std::string inputChanged(const std::filesystem::path& input);
 std::string outputIsFolder(const std::filesystem::path& output);
 std::string outputIsTheInput(const std::filesystem::path& output);

@@ -9,8 +9,8 @@ void OutputLayout::count(std::uint64_t tabPosition, std::uint64_t bytes) {
     entry.bytes += bytes;
 }
 
-void OutputLayout::layOut() {
-    std::uint64_t offset = 0;
+void OutputLayout::layOut(std::uint64_t start) {
+    std::uint64_t offset = start;
     auto place = [&](Entry& entry) {
         if (entry.bytes == 0) return;
         entry.slot = static_cast<std::uint32_t>(slots_.size());

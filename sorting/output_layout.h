@@ -6,13 +6,9 @@
 
 #include <cstdint>
 #include <map>
-#include <string_view>
 #include <vector>
 
 namespace sorting {
-
-// Every line of the output ends so, whatever ended it in the input.
-inline constexpr std::string_view kLineEnd = "\r\n";
 
 class OutputLayout {
 public:
@@ -26,8 +22,8 @@ public:
     OutputLayout();
 
     void count(std::uint64_t tabPosition, std::uint64_t bytes);
-    // Turns the counts into regions; call once, after the last count.
-    void layOut();
+    // Turns the counts into regions that follow `start` (the byte-order mark); call once, after the last count.
+    void layOut(std::uint64_t start);
 
     std::uint32_t slotFor(std::uint64_t tabPosition) const;
     Slot& slot(std::uint32_t index) { return slots_[index]; }

@@ -6,9 +6,10 @@
 
 namespace sorting {
 
-ScatterWriter::ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t bufferSize)
+ScatterWriter::ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t bufferSize, std::string_view lineEnd)
     : file_(file),
       layout_(layout),
+      lineEnd_(lineEnd),
       staged_(bufferSize),
       ordered_(bufferSize),
       maxPieces_(bufferSize / 32 + 1),
@@ -19,7 +20,7 @@ ScatterWriter::ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t
 }
 
 std::error_code ScatterWriter::append(std::uint32_t slot, std::string_view bytes, bool endsLine) {
-    const std::size_t size = bytes.size() + (endsLine ? kLineEnd.size() : 0);
+    const std::size_t size = bytes.size() + (endsLine ? lineEnd_.size() : 0);
     OutputLayout::Slot& region = layout_.slot(slot);
     if (size > region.end - region.cursor) return make_error_code(SortError::inputChanged);
     if (size == 0) return {};
@@ -30,7 +31,7 @@ std::error_code ScatterWriter::append(std::uint32_t slot, std::string_view bytes
         const std::uint64_t at = region.cursor;
         region.cursor += size;
         if (const std::error_code error = file_.writeAt(at, bytes.data(), bytes.size())) return error;
-        return endsLine ? file_.writeAt(at + bytes.size(), kLineEnd.data(), kLineEnd.size()) : std::error_code{};
+        return endsLine ? file_.writeAt(at + bytes.size(), lineEnd_.data(), lineEnd_.size()) : std::error_code{};
     }
     if (batchBytes_[slot] == 0) {
         touched_.push_back(slot);
@@ -40,7 +41,7 @@ std::error_code ScatterWriter::append(std::uint32_t slot, std::string_view bytes
     region.cursor += size;
     char* to = staged_.data() + stagedBytes_;
     if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
-    if (endsLine) std::memcpy(to + bytes.size(), kLineEnd.data(), kLineEnd.size());
+    if (endsLine) std::memcpy(to + bytes.size(), lineEnd_.data(), lineEnd_.size());
     stagedBytes_ += size;
     if (!pieces_.empty() && pieces_.back().first == slot) {
         pieces_.back().second += static_cast<std::uint32_t>(size);

@@ -15,16 +15,18 @@ namespace sorting {
 
 class ScatterWriter {
 public:
-    ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t bufferSize);
+    // Every line it writes ends in `lineEnd`, whatever ended it in the input.
+    ScatterWriter(OutputFile& file, OutputLayout& layout, std::size_t bufferSize, std::string_view lineEnd);
 
-    // Adds a line's bytes at the end of what the region `slot` holds so far, followed by CR LF
-    // when they end the line. Fails with SortError::inputChanged when they do not fit the region.
+    // Adds a line's bytes at the end of what the region `slot` holds so far, followed by the line
+    // end when they end the line. Fails with SortError::inputChanged when they do not fit the region.
     std::error_code append(std::uint32_t slot, std::string_view bytes, bool endsLine);
     std::error_code flush();
 
 private:
     OutputFile& file_;
     OutputLayout& layout_;
+    std::string_view lineEnd_;
     std::vector<char> staged_;
     std::size_t stagedBytes_ = 0;
     std::vector<char> ordered_;

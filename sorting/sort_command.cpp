@@ -1,5 +1,6 @@
 #include "sort_command.h"
 
+#include "byte_order_mark.h"
 #include "file_io.h"
 #include "line_reader.h"
 #include "messages.h"
@@ -43,6 +44,7 @@ public:
     SortOutcome run();
 
 private:
+    std::optional<Failure> readMark(InputFile& file);
     std::optional<Failure> scanPass(ScanEnd& end);
     std::optional<Failure> outputPass();
     std::optional<Failure> askAboutLine(InputFile& file, const LineSegment& segment, std::uint64_t length,
@@ -57,7 +59,8 @@ private:
     const std::filesystem::path output_;
     SortServices& services_;
     const SortOptions& options_;
-    const TextEncoding& encoding_;
+    TextEncoding encoding_;  // the system's, unless a byte-order mark names another
+    ByteOrderMark mark_;
     Scan scan_;
 };
 
@@ -89,8 +92,9 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
     InputFile file;
     if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
     if (const std::error_code error = file.identity(scan_.identity)) return readFailure(error);
+    if (auto failure = readMark(file)) return failure;
 
-    LineReader reader(file, options_.readBlockSize);
+    LineReader reader(file, options_.readBlockSize, mark_.bytes.size(), encoding_);
     CharacterCounter counter(encoding_);
     LineSegment segment;
     bool tabSeen = false;
@@ -112,7 +116,7 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
                 length = 0;
             }
             if (!tabSeen) {
-                const std::size_t tab = segment.bytes.find('\t');
+                const std::size_t tab = findControl(segment.bytes, '\t', encoding_);
                 counter.add(segment.bytes.substr(0, tab));
                 if (tab != std::string_view::npos) {
                     tabSeen = true;
@@ -131,10 +135,20 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
             if (end == ScanEnd::Stopped) return std::nullopt;
         }
         if (!scan_.log.append(position) && !knownFromFirstSegment) scan_.lateTabPositions.push_back(position);
-        scan_.layout.count(position, length + kLineEnd.size());
+        scan_.layout.count(position, length + encoding_.lineEnd().size());
     }
     if (reader.bytesRead() != scan_.identity.size) return readFailure(SortError::inputChanged);
-    scan_.layout.layOut();
+    scan_.layout.layOut(mark_.bytes.size());
+    return std::nullopt;
+}
+
+std::optional<Failure> SortRun::readMark(InputFile& file) {
+    char start[4];
+    std::size_t got = 0;
+    if (const std::error_code error = file.readAt(0, start, sizeof start, got)) return readFailure(error);
+    mark_ = byteOrderMarkOf(std::string_view(start, got));
+    if (mark_.names == ByteOrderMark::Names::Utf32) return Failure{messages::utf32NotSupported(input_)};
+    if (const auto named = mark_.encoding()) encoding_ = *named;
     return std::nullopt;
 }
 
@@ -179,8 +193,11 @@ std::optional<Failure> SortRun::outputPass() {
     };
 
     OutputLayout& layout = scan_.layout;
-    ScatterWriter writer(output, layout, options_.writeBufferSize);
-    LineReader reader(file, options_.readBlockSize);
+    if (const std::error_code error = output.writeAt(0, mark_.bytes.data(), mark_.bytes.size())) {
+        return writeFailure(error);
+    }
+    ScatterWriter writer(output, layout, options_.writeBufferSize, encoding_.lineEnd());
+    LineReader reader(file, options_.readBlockSize, mark_.bytes.size(), encoding_);
     LineSegment segment;
     std::uint32_t slot = OutputLayout::kNoSlot;
     for (;;) {

@@ -42,6 +42,50 @@ TextEncoding TextEncoding::cLibrary(std::string name) {
     return e;
 }
 
+TextEncoding TextEncoding::utf16(bool bigEndian) {
+    TextEncoding e;
+    e.kind = bigEndian ? EncodingKind::Utf16BigEndian : EncodingKind::Utf16LittleEndian;
+    e.name = bigEndian ? "UTF-16BE" : "UTF-16LE";
+    e.codePage = bigEndian ? 1201 : 1200;
+    return e;
+}
+
+std::string_view TextEncoding::lineEnd() const {
+    using namespace std::string_view_literals;
+    switch (kind) {
+    case EncodingKind::Utf16LittleEndian:
+        return "\r\0\n\0"sv;
+    case EncodingKind::Utf16BigEndian:
+        return "\0\r\0\n"sv;
+    default:
+        return "\r\n"sv;
+    }
+}
+
+std::size_t findControl(std::string_view bytes, char control, const TextEncoding& encoding) {
+    if (!encoding.isUtf16()) return bytes.find(control);
+    // The control byte of the unit is its low byte: first in little-endian, second in big-endian.
+    const std::size_t low = encoding.kind == EncodingKind::Utf16LittleEndian ? 0 : 1;
+    const char* data = bytes.data();
+    std::size_t from = low;
+    while (from < bytes.size()) {
+        const void* hit = std::memchr(data + from, control, bytes.size() - from);
+        if (hit == nullptr) return std::string_view::npos;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        const std::size_t unit = at - low;
+        if (at >= low && unit % 2 == 0 && unit + 1 < bytes.size() && data[unit + 1 - low] == '\0') return unit;
+        from = at + 1;
+    }
+    return std::string_view::npos;
+}
+
+bool startsWithControl(std::string_view bytes, char control, const TextEncoding& encoding) {
+    if (!encoding.isUtf16()) return !bytes.empty() && bytes[0] == control;
+    if (bytes.size() < 2) return false;
+    return encoding.kind == EncodingKind::Utf16LittleEndian ? bytes[0] == control && bytes[1] == '\0'
+                                                             : bytes[0] == '\0' && bytes[1] == control;
+}
+
 namespace {
 
 constexpr std::size_t kIncomplete = 0;
@@ -148,6 +192,49 @@ void takeThreeByteRun(const unsigned char* p, std::size_t n, std::size_t& i, std
 
 void takeNoRun(const unsigned char*, std::size_t, std::size_t&, std::uint64_t&) {}
 
+constexpr bool isHighSurrogate(unsigned unit) { return (unit & 0xFC00) == 0xD800; }
+constexpr bool isLowSurrogate(unsigned unit) { return (unit & 0xFC00) == 0xDC00; }
+
+// Code points of UTF-16: a unit, or a high surrogate with the low one after it; an unpaired
+// surrogate counts as one, and so does an odd byte at the very end.
+std::size_t countUtf16(bool bigEndian, const unsigned char* p, std::size_t n, bool last, std::uint64_t& count) {
+    const auto unitAt = [&](std::size_t at) -> unsigned {
+        return bigEndian ? (p[at] << 8) | p[at + 1] : p[at] | (p[at + 1] << 8);
+    };
+    // In a word of four units, the bytes that would mark a surrogate: the high byte of each.
+    const std::uint64_t highBytes = bigEndian ? 0x00F800F800F800F8ULL : 0xF800F800F800F800ULL;
+    const std::uint64_t surrogate = bigEndian ? 0x00D800D800D800D8ULL : 0xD800D800D800D800ULL;
+    std::size_t i = 0;
+    std::uint64_t counted = 0;
+    while (n - i >= 2) {
+        if constexpr (std::endian::native == std::endian::little) {
+            // Most text has no surrogate at all: four units at a time while none is one.
+            for (std::uint64_t word; n - i >= 8; i += 8, counted += 4) {
+                std::memcpy(&word, p + i, 8);
+                const std::uint64_t lanes = (word & highBytes) ^ surrogate;  // a lane of zero is a surrogate
+                if (((lanes - 0x0001000100010001ULL) & ~lanes & 0x8000800080008000ULL) != 0) break;
+            }
+            if (n - i < 2) break;
+        }
+        const unsigned unit = unitAt(i);
+        if (isHighSurrogate(unit)) {
+            if (n - i < 4) {
+                if (!last) break;
+            } else if (isLowSurrogate(unitAt(i + 2))) {
+                i += 2;
+            }
+        }
+        i += 2;
+        ++counted;
+    }
+    if (last && i < n) {
+        counted += n - i;
+        i = n;
+    }
+    count += counted;
+    return i;
+}
+
 std::size_t countRun(const TextEncoding& e, const unsigned char* p, std::size_t n, bool last,
                      std::uint64_t& count) {
     switch (e.kind) {
@@ -158,6 +245,9 @@ std::size_t countRun(const TextEncoding& e, const unsigned char* p, std::size_t 
                          takeNoRun, p, n, last, count);
     case EncodingKind::CLibrary:
         return countWith(cLibrarySequence, takeNoRun, p, n, last, count);
+    case EncodingKind::Utf16LittleEndian:
+    case EncodingKind::Utf16BigEndian:
+        return countUtf16(e.kind == EncodingKind::Utf16BigEndian, p, n, last, count);
     case EncodingKind::SingleByte:
         break;
     }
@@ -216,8 +306,58 @@ void appendValidUtf8(std::string& out, std::string_view bytes) {
     }
 }
 
+namespace {
+void appendUtf8(std::string& out, unsigned long codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+std::string utf16DisplayText(std::string_view bytes, bool bigEndian) {
+    const auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto unitAt = [&](std::size_t at) -> unsigned {
+        return bigEndian ? (p[at] << 8) | p[at + 1] : p[at] | (p[at + 1] << 8);
+    };
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 <= bytes.size(); i += 2) {
+        const unsigned unit = unitAt(i);
+        if (isHighSurrogate(unit) && i + 4 <= bytes.size() && isLowSurrogate(unitAt(i + 2))) {
+            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00));
+            i += 2;
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            out += kReplacementCharacter;
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    if (i < bytes.size()) out += kReplacementCharacter;  // an odd byte at the end
+    return out;
+}
+}  // namespace
+
+std::string displayText(std::string_view bytes, const TextEncoding& encoding) {
+    if (encoding.isUtf16()) return utf16DisplayText(bytes, encoding.kind == EncodingKind::Utf16BigEndian);
+    if (encoding.kind != EncodingKind::Utf8) return codePageDisplayText(bytes, encoding);
+    std::string out;
+    appendValidUtf8(out, bytes);
+    return out;
+}
+
 std::uint64_t tabPosition(std::string_view line, const TextEncoding& encoding) {
-    const auto tab = line.find('\t');
+    const auto tab = findControl(line, '\t', encoding);
     if (tab == std::string_view::npos) return 0;
     std::uint64_t count = 0;
     countRun(encoding, reinterpret_cast<const unsigned char*>(line.data()), tab, true, count);

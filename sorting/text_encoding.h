@@ -15,6 +15,8 @@ enum class EncodingKind {
     DoubleByte,  // lead byte + trail byte is one character (Shift_JIS / CP932 and kin)
     SingleByte,  // every byte is a character
     CLibrary,    // the C library's multibyte functions under the current locale
+    Utf16LittleEndian,  // code points of 16-bit units; a surrogate pair counts once
+    Utf16BigEndian,
 };
 
 struct TextEncoding {
@@ -28,13 +30,28 @@ struct TextEncoding {
     static TextEncoding shiftJis();           // CP932
     static TextEncoding singleByte(std::string name);
     static TextEncoding cLibrary(std::string name);
+    static TextEncoding utf16(bool bigEndian);
+
+    bool isUtf16() const { return kind == EncodingKind::Utf16LittleEndian || kind == EncodingKind::Utf16BigEndian; }
+    // Bytes of one code unit: TAB, CR and LF take this many, and a line starts at a multiple of it.
+    std::size_t unitSize() const { return isUtf16() ? 2 : 1; }
+    // CR LF in this encoding, which ends every line of the output.
+    std::string_view lineEnd() const;
 };
+
+// Where the code unit of the control character `control` (TAB, CR or LF) first stands in `bytes`,
+// which start at a unit boundary; npos when it is not there.
+std::size_t findControl(std::string_view bytes, char control, const TextEncoding& encoding);
+// Whether `bytes` begin with the unit of `control`.
+bool startsWithControl(std::string_view bytes, char control, const TextEncoding& encoding);
 
 // The encoding of the system's text files: the locale's codeset on POSIX, the ANSI code page on Windows.
 TextEncoding systemTextEncoding();
 
 // Converts bytes of the given encoding to UTF-8 for showing them; undecodable bytes become U+FFFD.
 std::string displayText(std::string_view bytes, const TextEncoding& encoding);
+// The same for a system code page; each system provides its own.
+std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding);
 
 // Appends UTF-8 bytes with each malformed byte replaced by U+FFFD.
 void appendValidUtf8(std::string& out, std::string_view bytes);

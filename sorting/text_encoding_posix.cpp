@@ -32,12 +32,8 @@ TextEncoding systemTextEncoding() {
     return TextEncoding::cLibrary(codeset);
 }
 
-std::string displayText(std::string_view bytes, const TextEncoding& encoding) {
+std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding) {
     std::string out;
-    if (encoding.kind == EncodingKind::Utf8) {
-        appendValidUtf8(out, bytes);
-        return out;
-    }
     iconv_t cd = iconv_open("UTF-8", encoding.name.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         appendValidUtf8(out, bytes);  // no converter: show what is readable as UTF-8

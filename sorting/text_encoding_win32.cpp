@@ -29,11 +29,8 @@ TextEncoding systemTextEncoding() {
     return e;
 }
 
-std::string displayText(std::string_view bytes, const TextEncoding& encoding) {
-    if (encoding.kind != EncodingKind::Utf8) return narrow(wideFrom(bytes, encoding.codePage));
-    std::string out;
-    appendValidUtf8(out, bytes);
-    return out;
+std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding) {
+    return narrow(wideFrom(bytes, encoding.codePage));
 }
 
 }  // namespace sorting

@@ -17,22 +17,59 @@ struct Encoded {
     sorting::TextEncoding engine;
 };
 
+const Encoded kUtf8System{ModelEncoding::Utf8, sorting::TextEncoding::utf8()};
+const Encoded kShiftJisSystem{ModelEncoding::ShiftJis, sorting::TextEncoding::shiftJis()};
+
 // Pieces a generated file is made of: terminators of every kind, TABs, multibyte characters,
 // bytes that do not decode, and lead bytes followed by a TAB.
 const std::vector<std::string> kUtf8Pieces = {
     "a", "bc", "\t", "\t", "\r\n", "\r\n", "\r", "\n", "", "\xE3\x81\x82", "\xF0\x9F\x98\x80", "\xC3\xA9",
-    "\x80", "\xFF", "\xE3\x81", "\xED\xA0\x80", "\xC0\xAF", "\xE3\t", "\x00", " ", "\xF4\x90\x80\x80",
+    "\x80", "\xFF", "\xE3\x81", "\xED\xA0\x80", "\xC0\xAF", "\xE3\t", std::string(1, '\0'), " ", "\xF4\x90\x80\x80",
 };
 const std::vector<std::string> kShiftJisPieces = {
     "a", "bc", "\t", "\t", "\r\n", "\r\n", "\r", "\n", "", "\x82\xA0", "\x88\x9F", "\xB1", "\x81\x40",
-    "\x82\t", "\x82", "\xFD", "\x80", "\xA0", "\xE0\x7F", "\x00", "\x81\r\n",
+    "\x82\t", "\x82", "\xFD", "\x80", "\xA0", "\xE0\x7F", std::string(1, '\0'), "\x81\r\n",
+};
+// Little-endian units: terminators, TABs, Japanese, a surrogate pair, lone surrogates, units whose
+// high byte looks like a TAB or CR, and single bytes that shift every unit after them.
+const std::vector<std::string> kUtf16Pieces = {
+    std::string("a\0", 2), std::string("\t\0", 2), std::string("\t\0", 2), std::string("\r\0\n\0", 4),
+    std::string("\r\0\n\0", 4), std::string("\r\0", 2), std::string("\n\0", 2), "\x42\x30", "\x3D\xD8\x00\xDE",
+    std::string("\0\xD8", 2), std::string("\0\xDC", 2), "\x09\x0D", "\x0D\x09", "\x0D\x30", std::string("\0\0", 2),
+    "\r", "\t", "",
 };
 
-std::string generate(std::mt19937& random, const std::vector<std::string>& pieces, std::size_t count) {
+std::string generate(std::mt19937& random, const std::vector<std::string>& pieces, std::size_t count,
+                     bool swapUnits = false) {
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::string file;
-    for (std::size_t i = 0; i < count; ++i) file += pieces[pick(random)];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string piece = pieces[pick(random)];
+        if (swapUnits) {
+            for (std::size_t k = 0; k + 1 < piece.size(); k += 2) std::swap(piece[k], piece[k + 1]);
+        }
+        file += piece;
+    }
     return file;
+}
+
+// A file as a user may have saved it: mostly with no mark, in the system's encoding, else with
+// any mark, UTF-32's too, followed by text in the encoding it names.
+std::string generateFile(std::mt19937& random, const Encoded& system, std::size_t count) {
+    using namespace std::string_literals;
+    switch (random() % 8) {
+    case 0:
+        return "\xEF\xBB\xBF" + generate(random, kUtf8Pieces, count);
+    case 1:
+        return "\xFF\xFE" + generate(random, kUtf16Pieces, count);
+    case 2:
+        return "\xFE\xFF" + generate(random, kUtf16Pieces, count, true);
+    case 3:
+        if (random() % 4 == 0) return (random() % 2 ? "\xFF\xFE\0\0"s : "\0\0\xFE\xFF"s) + generate(random, kUtf16Pieces, count);
+        [[fallthrough]];
+    default:
+        return generate(random, system.model == ModelEncoding::ShiftJis ? kShiftJisPieces : kUtf8Pieces, count);
+    }
 }
 
 void expectSameAsModel(const std::string& input, const Encoded& encoding, const std::vector<int>& answers,
@@ -47,8 +84,8 @@ void expectSameAsModel(const std::string& input, const Encoded& encoding, const 
 
     SCOPED_TRACE("input: " + printable(input) + " block " + std::to_string(options.readBlockSize) + " buffer " +
                  std::to_string(options.writeBufferSize) + " log " + std::to_string(options.tabPositionLogSize));
-    if (expected.stopped) {
-        EXPECT_EQ(outcome, sorting::SortOutcome::Stopped);
+    if (expected.stopped || expected.refused) {
+        EXPECT_EQ(outcome, expected.refused ? sorting::SortOutcome::Failed : sorting::SortOutcome::Stopped);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
         EXPECT_EQ(services.endings, 0);
     } else {
@@ -57,7 +94,7 @@ void expectSameAsModel(const std::string& input, const Encoded& encoding, const 
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
         EXPECT_EQ(services.endings, 1);
     }
-    EXPECT_EQ(services.shown, modelMessages(expected, encoding.engine, outputName));
+    EXPECT_EQ(services.shown, modelMessages(expected, inputName, outputName));
     EXPECT_EQ(readBytes(inputName), input) << "the input must never change";
 }
 
@@ -66,16 +103,14 @@ void expectSameAsModel(const std::string& input, const Encoded& encoding, const 
 class Differential : public ::testing::TestWithParam<int> {};
 
 TEST_P(Differential, EngineMatchesTheLiteralPasses) {
-    const bool shiftJis = GetParam() % 2 == 1;
-    const Encoded encoding = shiftJis ? Encoded{ModelEncoding::ShiftJis, sorting::TextEncoding::shiftJis()}
-                                      : Encoded{ModelEncoding::Utf8, sorting::TextEncoding::utf8()};
+    const Encoded& encoding = GetParam() % 2 == 1 ? kShiftJisSystem : kUtf8System;
     std::mt19937 random(static_cast<unsigned>(GetParam()));
     const std::size_t blockSizes[] = {1, 2, 3, 5, 16, 64, 1 << 20};
     const std::size_t bufferSizes[] = {1, 7, 64, 2 << 20};
     const std::size_t logSizes[] = {0, 1, 5, 1 << 20};  // none, a few lines, all of them
     for (int round = 0; round < 40; ++round) {
         const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 60)(random);
-        const std::string input = generate(random, shiftJis ? kShiftJisPieces : kUtf8Pieces, length);
+        const std::string input = generateFile(random, encoding, length);
         std::vector<int> answers;
         for (int i = 0; i < 6; ++i) answers.push_back(std::uniform_int_distribution<int>(0, 5)(random) == 0 ? 2 : 1);
         sorting::SortOptions options;
@@ -87,23 +122,33 @@ TEST_P(Differential, EngineMatchesTheLiteralPasses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedFiles, Differential, ::testing::Range(0, 50));
+INSTANTIATE_TEST_SUITE_P(GeneratedFiles, Differential, ::testing::Range(0, 50), [](const auto& info) {
+    return (info.param % 2 == 1 ? "ShiftJisSystemSeed" : "Utf8SystemSeed") + std::to_string(info.param);
+});
 
 TEST(DifferentialLong, LinesLongerThanTheReadBlockWithTabsFarIn) {
     // Source parts that span many read blocks, a CR LF split across two reads, and long lines without a TAB.
     std::mt19937 random(7);
-    for (const auto& encoding : {Encoded{ModelEncoding::Utf8, sorting::TextEncoding::utf8()},
-                                 Encoded{ModelEncoding::ShiftJis, sorting::TextEncoding::shiftJis()}}) {
-        const std::string wide = encoding.model == ModelEncoding::Utf8 ? "\xE3\x81\x82" : "\x82\xA0";
-        std::string input;
+    struct Shape {
+        Encoded system;
+        std::string mark, wide, x, tab, y, cr, lf;
+    };
+    const Shape utf8{kUtf8System, "", "\xE3\x81\x82", "x", "\t", "y", "\r", "\n"};
+    const Shape shiftJis{kShiftJisSystem, "", "\x82\xA0", "x", "\t", "y", "\r", "\n"};
+    const Shape utf16{kShiftJisSystem, "\xFF\xFE", "\x3D\xD8\x00\xDE", std::string("x\0", 2), std::string("\t\0", 2),
+                      std::string("y\0", 2), std::string("\r\0", 2), std::string("\n\0", 2)};
+    for (const Shape& shape : {utf8, shiftJis, utf16}) {
+        const Encoded& encoding = shape.system;
+        std::string input = shape.mark;
         for (int line = 0; line < 30; ++line) {
             const std::size_t before = random() % 300;
-            for (std::size_t i = 0; i < before; ++i) input += (random() % 3 == 0) ? wide : std::string("x");
+            for (std::size_t i = 0; i < before; ++i) input += (random() % 3 == 0) ? shape.wide : shape.x;
             if (random() % 5 != 0) {
-                input += '\t';
-                input.append(random() % 200, 'y');
+                input += shape.tab;
+                for (std::size_t i = random() % 200; i > 0; --i) input += shape.y;
             }
-            input += (random() % 4 == 0) ? "\r" : "\r\n";
+            input += shape.cr;
+            if (random() % 4 != 0) input += shape.lf;
         }
         for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{257}}) {
             for (const std::size_t log : {std::size_t{0}, std::size_t{12}, std::size_t{1} << 20}) {

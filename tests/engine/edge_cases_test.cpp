@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace testing_support;
 using sorting::kAnswerCancel;
 using sorting::kAnswerOk;
@@ -24,6 +26,8 @@ struct SortCase {
     bool sorted;
     std::string output;                  // when sorted
 };
+
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
 
 const SortCase kCases[] = {
     {"EmptyFile", "", {}, {}, true, ""},
@@ -157,6 +161,8 @@ struct NameCase {
     std::string input;
     std::string output;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.input; }
 
 class OutputNames : public ::testing::TestWithParam<NameCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ struct PositionCase {
     std::string line;
     std::uint64_t tabPosition;
 };
+
+void PrintTo(const PositionCase& c, std::ostream* out) { *out << c.name; }
 
 const PositionCase kPositions[] = {
     {"NoTab", false, "abc", 0},
@@ -58,8 +61,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, TabPositions, ::testing::ValuesIn(kPositions),
 TEST(CharacterCounter, ACharacterSplitBetweenPiecesCountsOnce) {
     const std::string utf8 = "a\xE6\x97\xA5\xF0\x9F\x98\x80z\xE3\x81";  // a 日 😀 z, then a broken pair
     const std::string sjis = "a\x93\xFA\x82\xA0\xB1z\x82";
+    // a, 😀 as a surrogate pair, a lone high surrogate, z, an odd final byte; then big-endian
+    const std::string utf16 = std::string("a\0\x3D\xD8\x00\xDE\x00\xD8z\0\x41", 11);
+    const std::string utf16be = std::string("\0a\xD8\x3D\xDE\x00\xD8\x00\0z\x41", 11);
     for (const auto& [text, encoding, expected] :
-         {std::tuple{utf8, sorting::TextEncoding::utf8(), 6u}, std::tuple{sjis, sorting::TextEncoding::shiftJis(), 6u}}) {
+         {std::tuple{utf8, sorting::TextEncoding::utf8(), 6u}, std::tuple{sjis, sorting::TextEncoding::shiftJis(), 6u},
+          std::tuple{utf16, sorting::TextEncoding::utf16(false), 5u},
+          std::tuple{utf16be, sorting::TextEncoding::utf16(true), 5u}}) {
         for (std::size_t cut1 = 0; cut1 <= text.size(); ++cut1) {
             for (std::size_t cut2 = cut1; cut2 <= text.size(); ++cut2) {
                 sorting::CharacterCounter counter(encoding);
@@ -70,6 +78,32 @@ TEST(CharacterCounter, ACharacterSplitBetweenPiecesCountsOnce) {
             }
         }
     }
+}
+
+TEST(CharacterCounter, Utf16RunsWithoutSurrogatesAndWithThemAtEveryOffset) {
+    // Long runs take the four-units-at-a-time path; a pair anywhere in them still counts once.
+    for (const bool bigEndian : {false, true}) {
+        const auto encoding = sorting::TextEncoding::utf16(bigEndian);
+        for (std::size_t at = 0; at <= 20; ++at) {
+            std::string text;
+            for (std::size_t i = 0; i < 21; ++i) {
+                const std::string unit = i == at ? "\x3D\xD8\x00\xDE" : "\x42\x30";
+                for (std::size_t k = 0; k < unit.size(); k += 2) {
+                    text += bigEndian ? unit[k + 1] : unit[k];
+                    text += bigEndian ? unit[k] : unit[k + 1];
+                }
+            }
+            text += bigEndian ? std::string("\0\t", 2) : std::string("\t\0", 2);
+            EXPECT_EQ(sorting::tabPosition(text, encoding), 22u) << "pair at " << at << (bigEndian ? " big" : " little");
+        }
+    }
+}
+
+TEST(DisplayText, Utf16ShowsPairsAndMarksWhatDoesNotDecode) {
+    // あ, 😀, a lone low surrogate, an odd byte
+    EXPECT_EQ(sorting::displayText(std::string("\x42\x30\x3D\xD8\x00\xDE\x00\xDCx", 9), sorting::TextEncoding::utf16(false)),
+              "\xE3\x81\x82\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(sorting::displayText(std::string("\x30\x42\0a", 4), sorting::TextEncoding::utf16(true)), "\xE3\x81\x82" "a");
 }
 
 TEST(DisplayText, UndecodableBytesShowAsReplacementCharacters) {

@@ -19,16 +19,19 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    // The first two bytes choose the encoding, the read block, the buffer and the answers.
+    // The first two bytes choose the system's encoding, a byte-order mark, the read block, the
+    // buffer and the answers.
     const bool shiftJis = data[0] & 1;
+    static const std::string kMarks[] = {"", "", "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", std::string("\xFF\xFE\0\0", 4), ""};
+    const std::string& mark = kMarks[(data[0] >> 1) & 7];
     sorting::SortOptions options;
-    options.readBlockSize = 1 + (data[0] >> 1) % 40;
+    options.readBlockSize = 1 + (data[0] >> 4) % 16 * 3;
     options.writeBufferSize = 1 + data[1] % 64;
     options.tabPositionLogSize = (data[1] >> 6) * 3;  // 0, 3, 6 or 9 bytes: lines past it are counted again
     std::vector<int> answers;
     for (int bit = 0; bit < 8; ++bit) answers.push_back((data[1] >> bit) & 1 ? sorting::kAnswerOk : sorting::kAnswerCancel);
     answers.resize(16, sorting::kAnswerOk);
-    const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
+    const std::string input = mark + std::string(reinterpret_cast<const char*>(data + 2), size - 2);
 
     static const TemporaryFolder folder;
     const auto inputName = folder.write("fuzz.txt", input);
@@ -41,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto outcome = sorting::runSortCommand(inputName, services, options);
     const ModelRun expected = modelSort(input, shiftJis ? ModelEncoding::ShiftJis : ModelEncoding::Utf8, answers);
 
-    if (services.shown != modelMessages(expected, encoding, outputName)) differ("messages", input);
+    if (services.shown != modelMessages(expected, inputName, outputName)) differ("messages", input);
     if (expected.stopped != (outcome == sorting::SortOutcome::Stopped)) differ("outcome", input);
-    if (!expected.stopped && readBytes(outputName) != expected.output) differ("output", input);
-    if (expected.stopped && std::filesystem::exists(outputName)) differ("output left by a stopped run", input);
+    if (expected.refused != (outcome == sorting::SortOutcome::Failed)) differ("refusal", input);
+    const bool written = !expected.stopped && !expected.refused;
+    if (written && readBytes(outputName) != expected.output) differ("output", input);
+    if (!written && std::filesystem::exists(outputName)) differ("output left by a run that saved nothing", input);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A deliberately literal sort to check the engine against: it splits the bytes into lines,
-// asks about every line without a TAB, then makes one pass per tab position, highest first.
+// A deliberately literal sort to check the engine against: it reads the byte-order mark, splits
+// the rest into lines, asks about every line without a TAB, then makes one pass per tab position,
+// highest first.
 
 #include "engine_fixture.h"
 
@@ -11,7 +12,7 @@
 
 namespace testing_support {
 
-enum class ModelEncoding { Utf8, ShiftJis };
+enum class ModelEncoding { Utf8, ShiftJis, Utf16LittleEndian, Utf16BigEndian };
 
 struct ModelLine {
     std::string bytes;
@@ -19,16 +20,20 @@ struct ModelLine {
 };
 
 struct ModelRun {
+    ModelEncoding fileEncoding = ModelEncoding::Utf8;  // what the mark names, or the system's
+    bool refused = false;                      // UTF-32: nothing asked, nothing written
     std::vector<std::string> questionedLines;  // raw bytes, in the order asked
     bool stopped = false;                      // a question was answered Cancel
-    std::string output;                        // meaningful unless stopped
+    std::string output;                        // meaningful unless stopped or refused
 };
 
-std::vector<ModelLine> modelLines(std::string_view file, ModelEncoding encoding);
-ModelRun modelSort(std::string_view file, ModelEncoding encoding, const std::vector<int>& answers);
+// The lines of text after a byte-order mark, in the file's encoding.
+std::vector<ModelLine> modelLines(std::string_view text, ModelEncoding encoding);
+ModelRun modelSort(std::string_view file, ModelEncoding systemEncoding, const std::vector<int>& answers);
 
-// The message boxes a run like this one shows: its questions, then the success message unless it stopped.
-std::vector<ShownMessage> modelMessages(const ModelRun& run, const sorting::TextEncoding& encoding,
+// The message boxes a run like this one shows: its questions, then the success message unless it
+// stopped, or the refusal of UTF-32.
+std::vector<ShownMessage> modelMessages(const ModelRun& run, const std::filesystem::path& inputName,
                                         const std::filesystem::path& outputName);
 
 }  // namespace testing_support

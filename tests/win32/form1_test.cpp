@@ -319,3 +319,26 @@ TEST_F(Form1Window, BrowseThenSortAShiftJisGlossaryInAJapaneseFolder) {
     EXPECT_EQ(seen[0].text, wide(japanese / L"\u8F9E\u66F8_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(japanese / L"\u8F9E\u66F8_sorted.txt"), "abcde\tx\r\n\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nab\ty\r\n");
 }
+
+TEST_F(Form1Window, SortAUnicodeGlossaryWithJapaneseSourcesAndAQuestion) {
+    // Saved as "Unicode text": UTF-16 little-endian with its mark, read so whatever the code page.
+    const TemporaryFolder folder;
+    using namespace std::string_literals;
+    const std::string mark = "\xFF\xFE";
+    const std::string japanese = "\xE5\x65\x2C\x67\x9E\x8A\x09\x00j\x00p\x00\r\x00\n\x00"s;  // 日本語 TAB jp
+    const std::string fourLetters = "abcd\tx\r\n";
+    auto le = [](std::string_view ascii) {
+        std::string out;
+        for (const char c : ascii) out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string question = "\x9E\x8F\x57\x30\x66\x30\r\x00\n\x00"s;  // 辞して, no TAB
+    const auto input = folder.write("glossary.txt", mark + japanese + le(fourLetters) + question + le("ab\ty\r\n"));
+    Script script(form, {[&] { type(wide(input)); }, [&] { click(Form1::kCommand2); }},
+                  {answer(IDOK, &seen), answer(IDOK, &seen)});
+    EXPECT_EQ(script.run(), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, L"No tab is found in the line [\u8F9E\u3057\u3066] which can not be descended. Continue or not?");
+    EXPECT_EQ(seen[1].text, wide(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), mark + le(fourLetters) + japanese + le("ab\ty\r\n") + question);
+}
