@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <filesystem>
 
-// Writes a glossary of about `bytes` bytes: CR LF lines, source parts of 1 to 120 characters, a third
-// of them Japanese in UTF-8, one line in 2,000 without a TAB.
-void generateGlossary(const std::filesystem::path& file, std::uint64_t bytes);
+enum class GlossaryEncoding { Utf8, Utf16LittleEndian };
+
+// Writes a glossary of the lines that make about `utf8Bytes` bytes in UTF-8: CR LF lines, source
+// parts of 1 to 120 characters, a third of them Japanese, one line in 2,000 without a TAB. In
+// UTF-16 the same lines follow its byte-order mark.
+void generateGlossary(const std::filesystem::path& file, std::uint64_t utf8Bytes,
+                      GlossaryEncoding encoding = GlossaryEncoding::Utf8);

@@ -91,7 +91,9 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
     testing_support::TemporaryFolder folder;
     const auto input = folder.path() / "glossary.txt";
     const auto small = folder.path() / "small.txt";
+    const auto unicode = folder.path() / "unicode.txt";
     generateGlossary(input, mib << 20);
+    generateGlossary(unicode, mib << 20, GlossaryEncoding::Utf16LittleEndian);
     generateGlossary(small, literalMib << 20);
     std::printf("glossary: %llu MiB (%llu bytes); literal comparison on %llu MiB; best of three runs each\n",
                 static_cast<unsigned long long>(mib),
@@ -118,6 +120,21 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
     const double syncedCopy = timedCopy("copy-flushed.txt", true);
     const double copy = timedCopy("copy.txt", false);
 
+    long unicodePeak = 0;
+    plainCopy(unicode, folder.path() / "warm.txt", false);
+    std::filesystem::remove(folder.path() / "warm.txt");
+    const double engineUnicode = bestOfThree(folder.path() / "unicode_sorted.txt", [&] {
+        long peak = 0;
+        const double seconds = timeEngine(unicode, peak);
+        unicodePeak = std::max(unicodePeak, peak);
+        return seconds;
+    });
+    std::filesystem::remove(folder.path() / "unicode_sorted.txt");
+    const double perByte = (engineUnicode / static_cast<double>(std::filesystem::file_size(unicode))) /
+                           (engine / static_cast<double>(std::filesystem::file_size(input)));
+    const std::uintmax_t unicodeBytes = std::filesystem::file_size(unicode);
+    std::filesystem::remove(unicode);
+
     long smallPeak = 0;
     const double engineSmall = bestOfThree(folder.path() / "small_sorted.txt", [&] { return timeEngine(small, smallPeak); });
     const auto start = Clock::now();
@@ -129,6 +146,8 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
     std::printf("engine (output flushed to disk):   %8.3f s\n", engine);
     std::printf("plain copy, flushed to disk:       %8.3f s   engine / copy  = %6.2f\n", syncedCopy, engine / syncedCopy);
     std::printf("plain copy, left in the page cache:%8.3f s   engine / copy  = %6.2f\n", copy, engine / copy);
+    std::printf("the same lines in UTF-16 (%.0f MiB): %8.3f s   time per byte / UTF-8's = %4.2f, peak %.1f MiB\n",
+                static_cast<double>(unicodeBytes) / (1 << 20), engineUnicode, perByte, unicodePeak / 1024.0);
     std::printf("literal passes (%llu MiB):          %8.3f s   engine on it %.3f s, literal / engine = %.0f%s\n",
                 static_cast<unsigned long long>(literalMib), literal, engineSmall, literal / engineSmall,
                 same ? "" : "  OUTPUTS DIFFER");
