@@ -18,6 +18,7 @@ struct FileIdentity {
     std::int64_t modified = 0;
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
+    std::int64_t changed = 0;  // any change to the file or its metadata moves this
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
@@ -38,8 +39,10 @@ private:
     NativeHandle handle_ = -1;
 };
 
-// A new file written beside its final name and put in place only once it is complete, so an
-// existing file of that name stays as it was until then, and nothing is left behind on failure.
+// The sorted file, written where nobody sees it and put in place only once it is complete and on
+// disk: an existing file of its name stays as it was until then, and nothing is left behind. It
+// lives in the output's folder, and replaces the old output keeping its rights; where that folder
+// takes no new files, in the system's temporary folder, and is then copied over the old output.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -47,18 +50,30 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() { discard(); }
 
-    std::error_code createBeside(const std::filesystem::path& finalName);
+    // Fails with SortError::outputReadOnly when an existing output is read-only. The file has no
+    // name until commit() where the system allows (nothing can then leave it behind), unless
+    // `unnamed` is false; a named one is removed on failure and by the signals that end a program.
+    std::error_code create(const std::filesystem::path& finalName, bool unnamed = true);
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size);
-    // Flushes to disk, closes and moves the file over its final name.
+    // Flushes to disk and puts the file in place.
     std::error_code commit();
+    // After a failed commit: the old output was being overwritten in place, and may be damaged.
+    bool oldOutputDamaged() const { return damaged_; }
     // Closes and deletes the unfinished file.
     void discard();
 
 private:
+    std::error_code createIn(const std::filesystem::path& folder, bool unnamed);
+    std::error_code putInPlace();
+    std::error_code copyOverOldOutput();
+
     NativeHandle handle_ = -1;
+    std::uint64_t size_ = 0;          // one past the last byte written
     std::uint64_t notYetOnDisk_ = 0;
     std::filesystem::path finalName_;
-    std::filesystem::path temporaryName_;
+    std::filesystem::path temporaryName_;  // empty while the file has no name
+    bool copyInPlace_ = false;        // written elsewhere, to be copied over the old output
+    bool damaged_ = false;
 };
 
 // The system's explanation of an error, in UTF-8.

@@ -1,11 +1,19 @@
 // File services over POSIX calls.
 #include "file_io.h"
 
+#include "sort_error.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sorting {
 
@@ -27,6 +35,47 @@ std::error_code writeAll(int fd, std::uint64_t offset, const char* data, std::si
         offset += static_cast<std::uint64_t>(n);
     }
     return {};
+}
+
+// A name for a temporary file: short, so that it fits any folder the output fits.
+std::string temporaryNameFor(unsigned attempt) {
+    return ".sort-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// A named temporary file is removed by the signals that end a program when asked to (a kill
+// with SIGKILL cannot be caught; that is why files are unnamed wherever the system allows).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+char pendingRemoval[PATH_MAX + 1];
+struct sigaction previousAction[std::size(kEndingSignals)];
+bool handling[std::size(kEndingSignals)];
+
+void removeAndEnd(int signal) {
+    ::unlink(pendingRemoval);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (kEndingSignals[i] == signal) ::sigaction(signal, &previousAction[i], nullptr);
+    }
+    ::raise(signal);
+}
+
+void removeOnSignal(const std::filesystem::path& name) {
+    if (name.native().size() > PATH_MAX) return;
+    std::memcpy(pendingRemoval, name.c_str(), name.native().size() + 1);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = removeAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+        handling[i] = ::sigaction(kEndingSignals[i], nullptr, &previousAction[i]) == 0 &&
+                      previousAction[i].sa_handler != SIG_IGN &&  // a signal the program ignores ends nothing
+                      ::sigaction(kEndingSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void forgetOnSignal() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (handling[i]) ::sigaction(kEndingSignals[i], &previousAction[i], nullptr);
+        handling[i] = false;
+    }
 }
 
 void syncFolderOf(const std::filesystem::path& name) {
@@ -71,6 +120,7 @@ std::error_code InputFile::identity(FileIdentity& out) const {
     out.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     out.volume = static_cast<std::uint64_t>(st.st_dev);
     out.index = static_cast<std::uint64_t>(st.st_ino);
+    out.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return {};
 }
 
@@ -79,29 +129,66 @@ void InputFile::close() {
     handle_ = -1;
 }
 
-std::error_code OutputFile::createBeside(const std::filesystem::path& finalName) {
+std::error_code OutputFile::create(const std::filesystem::path& finalName, bool unnamed) {
     discard();
     finalName_ = finalName;
-    for (unsigned attempt = 0;; ++attempt) {
-        temporaryName_ = finalName;
-        temporaryName_ += ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(temporaryName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    damaged_ = false;
+    struct stat old {};
+    const bool replacing = ::stat(finalName.c_str(), &old) == 0;
+    if (replacing && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                      (::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS))) {
+        return SortError::outputReadOnly;
+    }
+    std::filesystem::path folder = finalName.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::error_code error = createIn(folder, unnamed);
+    if ((error.value() == EACCES || error.value() == EPERM) && replacing &&
+        ::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) == 0) {
+        // The folder takes no new files, but the old output may be written: sort elsewhere, then copy.
+        std::error_code noTemporaryFolder;
+        const std::filesystem::path elsewhere = std::filesystem::temp_directory_path(noTemporaryFolder);
+        if (noTemporaryFolder || createIn(elsewhere, unnamed)) return error;  // the reason the output's folder gave
+        copyInPlace_ = true;
+    } else if (error) {
+        return error;
+    }
+    if (replacing && !copyInPlace_) {
+        // The new file takes the old one's rights: owner and group where the system lets us, then its mode.
+        if (::fchown(static_cast<int>(handle_), old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(static_cast<int>(handle_), static_cast<uid_t>(-1), old.st_gid);
+        }
+        ::fchmod(static_cast<int>(handle_), old.st_mode & 07777);
+    }
+    return {};
+}
+
+std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool unnamed) {
+    if (unnamed) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             handle_ = fd;
-            notYetOnDisk_ = 0;
             return {};
         }
-        if (errno != EEXIST || attempt >= 100) {
-            const std::error_code error = lastError();
-            temporaryName_.clear();
-            return error;
+        // Only a file system without unnamed files makes us name it; any other failure is the answer.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return lastError();
+    }
+    for (unsigned attempt = 0;; ++attempt) {
+        const std::filesystem::path name = folder / temporaryNameFor(attempt);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            handle_ = fd;
+            temporaryName_ = name;
+            removeOnSignal(temporaryName_);
+            return {};
         }
+        if (errno != EEXIST || attempt >= 100) return lastError();
     }
 }
 
 std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
     const int fd = static_cast<int>(handle_);
     if (const std::error_code error = writeAll(fd, offset, data, size)) return error;
+    size_ = std::max(size_, offset + size);
     // Let the disk take what is written while the rest is being sorted, so that the flush in
     // commit() has little left to wait for. It only starts the writing; commit() still checks it.
     notYetOnDisk_ += size;
@@ -113,26 +200,79 @@ std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std:
 }
 
 std::error_code OutputFile::commit() {
-    const int fd = static_cast<int>(handle_);
-    handle_ = -1;
     std::error_code error;
-    if (::fsync(fd) != 0) error = lastError();
-    if (::close(fd) != 0 && !error) error = lastError();
-    if (!error && ::rename(temporaryName_.c_str(), finalName_.c_str()) != 0) error = lastError();
-    if (error) {
-        ::unlink(temporaryName_.c_str());
-    } else {
-        syncFolderOf(finalName_);
+    if (::fsync(static_cast<int>(handle_)) != 0) error = lastError();
+    if (!error) error = copyInPlace_ ? copyOverOldOutput() : putInPlace();
+    const bool renamed = !error && !copyInPlace_;
+    if (renamed) {  // the temporary name, if any, is now the output's
+        forgetOnSignal();
+        temporaryName_.clear();
     }
-    temporaryName_.clear();
+    discard();
+    if (renamed) syncFolderOf(finalName_);
+    return error;
+}
+
+std::error_code OutputFile::putInPlace() {
+    if (temporaryName_.empty()) {
+        // Name the finished file only now: straight as the output when there is none yet, else a
+        // short name beside it that then replaces the old output in one step.
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(handle_));
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, finalName_.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+        if (errno != EEXIST) return lastError();
+        std::filesystem::path folder = finalName_.parent_path();
+        if (folder.empty()) folder = ".";
+        for (unsigned attempt = 0; temporaryName_.empty(); ++attempt) {
+            const std::filesystem::path name = folder / temporaryNameFor(attempt);
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporaryName_ = name;
+                removeOnSignal(temporaryName_);
+            } else if (errno != EEXIST || attempt >= 100) {
+                return lastError();
+            }
+        }
+    }
+    if (::rename(temporaryName_.c_str(), finalName_.c_str()) != 0) return lastError();
+    return {};
+}
+
+std::error_code OutputFile::copyOverOldOutput() {
+    const int from = static_cast<int>(handle_);
+    const int to = ::open(finalName_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (to < 0) return lastError();
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::error_code error;
+    damaged_ = true;  // from the first byte written on, the old contents are gone
+    for (std::uint64_t offset = 0; offset < size_ && !error;) {
+        const ssize_t n = ::pread(from, buffer.data(), std::min<std::uint64_t>(buffer.size(), size_ - offset),
+                                  static_cast<off_t>(offset));
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            error = n < 0 ? lastError() : std::error_code{EIO, std::system_category()};
+            break;
+        }
+        error = writeAll(to, offset, buffer.data(), static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+    if (!error && ::ftruncate(to, static_cast<off_t>(size_)) != 0) error = lastError();
+    if (!error && ::fsync(to) != 0) error = lastError();
+    if (::close(to) != 0 && !error) error = lastError();
+    if (!error) damaged_ = false;
     return error;
 }
 
 void OutputFile::discard() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
     handle_ = -1;
-    if (!temporaryName_.empty()) ::unlink(temporaryName_.c_str());
+    if (!temporaryName_.empty()) {
+        ::unlink(temporaryName_.c_str());
+        forgetOnSignal();
+    }
     temporaryName_.clear();
+    copyInPlace_ = false;
+    size_ = 0;
+    notYetOnDisk_ = 0;
 }
 
 std::string systemReason(std::error_code code) { return std::strerror(code.value()); }

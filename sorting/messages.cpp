@@ -8,7 +8,16 @@ namespace {
 constexpr std::string_view kNewLine = "\r\n";
 constexpr std::string_view kNothingSaved = "Nothing was saved, and no file was changed.";
 
-std::string failure(const std::filesystem::path& name, std::string_view what, std::string_view reason) {
+// Some systems' reasons end in a full stop of their own, in their own language.
+bool endsInFullStop(std::string_view text) {
+    for (const std::string_view stop : {".", "\xE3\x80\x82" /* 。 */, "\xEF\xBC\x8E" /* ． */}) {
+        if (text.ends_with(stop)) return true;
+    }
+    return false;
+}
+
+std::string failure(const std::filesystem::path& name, std::string_view what, std::string_view reason,
+                    std::string_view consequence = kNothingSaved) {
     std::string text = displayName(name);
     text += kNewLine;
     text += what;
@@ -16,9 +25,9 @@ std::string failure(const std::filesystem::path& name, std::string_view what, st
         text += ": ";
         text += reason;
     }
-    text += '.';
+    if (!endsInFullStop(text)) text += '.';
     text += kNewLine;
-    text += kNothingSaved;
+    text += consequence;
     return text;
 }
 }  // namespace
@@ -74,6 +83,16 @@ std::string outputIsTheInput(const std::filesystem::path& output) {
     return failure(output, "is the file being sorted, so the sorted lines cannot be saved under this name", {});
 }
 
+std::string outputIsReadOnly(const std::filesystem::path& output) {
+    return failure(output, "is read-only, so the sorted lines cannot be saved under this name", {});
+}
+
+std::string outputDamaged(const std::filesystem::path& output, std::string_view reason) {
+    return failure(output, "could not be written", reason,
+                   "Its folder takes no new files, so the sorted lines were being copied over it in place: it may now "
+                   "be incomplete. Sort again to save it whole.");
+}
+
 std::string outputCannotBeCreated(const std::filesystem::path& output, std::string_view reason) {
     return failure(output, "could not be created", reason);
 }
@@ -83,7 +102,7 @@ std::string outputCannotBeWritten(const std::filesystem::path& output, std::stri
 }
 
 std::string notEnoughMemory(const std::filesystem::path& input) {
-    return failure(input, "could not be sorted: there is not enough memory to show its line", {});
+    return failure(input, "could not be sorted: there is not enough memory", {});
 }
 
 }  // namespace sorting::messages

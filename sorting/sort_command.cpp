@@ -5,7 +5,9 @@
 #include "line_reader.h"
 #include "messages.h"
 #include "output_layout.h"
+#include "pieced_line.h"
 #include "scatter_writer.h"
+#include "shown_line.h"
 #include "sort_error.h"
 #include "tab_position_log.h"
 
@@ -47,8 +49,8 @@ private:
     std::optional<Failure> readMark(InputFile& file);
     std::optional<Failure> scanPass(ScanEnd& end);
     std::optional<Failure> outputPass();
-    std::optional<Failure> askAboutLine(InputFile& file, const LineSegment& segment, std::uint64_t length,
-                                        ScanEnd& end);
+    std::optional<Failure> askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line, ScanEnd& end);
+    void askAboutLine(const std::string& shown, ScanEnd& end);
 
     Failure readFailure(std::error_code error) const {
         if (error == SortError::inputChanged) return {messages::inputChanged(input_)};
@@ -95,45 +97,34 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
     if (auto failure = readMark(file)) return failure;
 
     LineReader reader(file, options_.readBlockSize, mark_.bytes.size(), encoding_);
-    CharacterCounter counter(encoding_);
+    PiecedLine pieced(encoding_, kLineEndShown);
     LineSegment segment;
-    bool tabSeen = false;
-    bool knownFromFirstSegment = false;
-    std::uint64_t position = 0;
-    std::uint64_t length = 0;
     for (;;) {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
+        std::uint64_t position = 0;
+        std::uint64_t length = 0;
+        bool knownFromFirstSegment = true;
         if (segment.startsLine && segment.endsLine) {  // the usual case: the whole line at once
             position = tabPosition(segment.bytes, encoding_);
-            tabSeen = position != 0;
-            knownFromFirstSegment = true;
             length = segment.bytes.size();
-        } else {  // a line longer than a read block, counted piece by piece
-            if (segment.startsLine) {
-                tabSeen = false;
-                length = 0;
+            if (position == 0) {
+                const LineExcerpt line{segment.bytes, segment.bytes, length, characterCount(segment.bytes, encoding_)};
+                askAboutLine(shownLine(line, encoding_), end);
             }
-            if (!tabSeen) {
-                const std::size_t tab = findControl(segment.bytes, '\t', encoding_);
-                counter.add(segment.bytes.substr(0, tab));
-                if (tab != std::string_view::npos) {
-                    tabSeen = true;
-                    position = counter.finish() + 1;
-                    knownFromFirstSegment = segment.startsLine;
-                }
-            }
-            length += segment.bytes.size();
+        } else {  // a line longer than a read block
+            if (segment.startsLine) pieced.start();
+            pieced.add(segment.bytes);
             if (!segment.endsLine) continue;
-            if (!tabSeen) counter.finish();  // the whole line was counted: start afresh
+            position = pieced.tabPosition();
+            length = pieced.length();
+            knownFromFirstSegment = pieced.tabInFirstPiece();
+            if (position == 0) {
+                if (auto failure = askAboutPiecedLine(file, segment.lineOffset, pieced, end)) return failure;
+            }
         }
-        if (!tabSeen) {
-            position = 0;
-            knownFromFirstSegment = segment.startsLine;
-            if (auto failure = askAboutLine(file, segment, length, end)) return failure;
-            if (end == ScanEnd::Stopped) return std::nullopt;
-        }
+        if (end == ScanEnd::Stopped) return std::nullopt;
         if (!scan_.log.append(position) && !knownFromFirstSegment) scan_.lateTabPositions.push_back(position);
         scan_.layout.count(position, length + encoding_.lineEnd().size());
     }
@@ -152,22 +143,24 @@ std::optional<Failure> SortRun::readMark(InputFile& file) {
     return std::nullopt;
 }
 
-std::optional<Failure> SortRun::askAboutLine(InputFile& file, const LineSegment& segment, std::uint64_t length,
-                                             ScanEnd& end) {
-    std::string longLine;
-    std::string_view line = segment.bytes;
-    if (!segment.startsLine) {  // the line came in pieces: fetch it whole to show it
-        longLine.resize(length);
+std::optional<Failure> SortRun::askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line,
+                                                   ScanEnd& end) {
+    // Only what the question shows is read back: the beginning, and the end from a character boundary.
+    const std::uint64_t length = line.length();
+    std::string beginning(std::min<std::uint64_t>(length, kLineShownWhole), '\0');
+    std::string ending(length - line.endExcerptStart(), '\0');
+    for (auto [offset, bytes] : {std::pair{lineOffset, &beginning}, std::pair{lineOffset + line.endExcerptStart(), &ending}}) {
         std::size_t got = 0;
-        if (const std::error_code error = file.readAt(segment.lineOffset, longLine.data(), length, got)) {
-            return readFailure(error);
-        }
-        if (got != length) return readFailure(SortError::inputChanged);
-        line = longLine;
+        if (const std::error_code error = file.readAt(offset, bytes->data(), bytes->size(), got)) return readFailure(error);
+        if (got != bytes->size()) return readFailure(SortError::inputChanged);
     }
-    const int answer = services_.messageBox(messages::noTabQuestion(displayText(line, encoding_)), kOkCancelQuestion);
-    if (answer == kAnswerCancel) end = ScanEnd::Stopped;
+    askAboutLine(shownLine({beginning, ending, length, line.characters()}, encoding_), end);
     return std::nullopt;
+}
+
+void SortRun::askAboutLine(const std::string& shown, ScanEnd& end) {
+    const int answer = services_.messageBox(messages::noTabQuestion(shown), kOkCancelQuestion);
+    if (answer == kAnswerCancel) end = ScanEnd::Stopped;
 }
 
 std::optional<Failure> SortRun::outputPass() {
@@ -184,7 +177,8 @@ std::optional<Failure> SortRun::outputPass() {
         return Failure{messages::outputIsTheInput(output_)};
     }
     OutputFile output;
-    if (const std::error_code error = output.createBeside(output_)) {
+    if (const std::error_code error = output.create(output_, options_.unnamedTemporaryFiles)) {
+        if (error == SortError::outputReadOnly) return Failure{messages::outputIsReadOnly(output_)};
         return Failure{messages::outputCannotBeCreated(output_, systemReason(error))};
     }
     auto writeFailure = [&](std::error_code error) {
@@ -228,7 +222,10 @@ std::optional<Failure> SortRun::outputPass() {
         return readFailure(SortError::inputChanged);
     }
     file.close();
-    if (const std::error_code error = output.commit()) return Failure{messages::outputCannotBeWritten(output_, systemReason(error))};
+    if (const std::error_code error = output.commit()) {
+        if (output.oldOutputDamaged()) return Failure{messages::outputDamaged(output_, systemReason(error))};
+        return Failure{messages::outputCannotBeWritten(output_, systemReason(error))};
+    }
     return std::nullopt;
 }
 

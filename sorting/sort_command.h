@@ -42,6 +42,8 @@ struct SortOptions {
     std::size_t readBlockSize = std::size_t{1} << 20;
     std::size_t writeBufferSize = std::size_t{3} << 20;
     std::size_t tabPositionLogSize = std::size_t{2} << 20;
+    // False: the sorted lines go to a named temporary file even where the system has unnamed ones.
+    bool unnamedTemporaryFiles = true;
 };
 
 SortOutcome runSortCommand(const std::filesystem::path& fileName, SortServices& services,

@@ -6,7 +6,10 @@ namespace {
 class SortCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "sorting"; }
-    std::string message(int) const override { return "the file changed while it was being sorted"; }
+    std::string message(int value) const override {
+        return value == static_cast<int>(SortError::outputReadOnly) ? "the file is read-only"
+                                                                    : "the file changed while it was being sorted";
+    }
 };
 }  // namespace
 

@@ -6,7 +6,8 @@
 namespace sorting {
 
 enum class SortError {
-    inputChanged = 1,  // the input no longer matches what the first reading found
+    inputChanged = 1,    // the input no longer matches what the first reading found
+    outputReadOnly = 2,  // an existing output may not be replaced
 };
 
 const std::error_category& sortCategory();

@@ -356,6 +356,16 @@ std::string displayText(std::string_view bytes, const TextEncoding& encoding) {
     return out;
 }
 
+std::uint64_t characterCount(std::string_view bytes, const TextEncoding& encoding) {
+    std::uint64_t count = 0;
+    countRun(encoding, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true, count);
+    return count;
+}
+
+std::size_t wholeCharacters(std::string_view bytes, const TextEncoding& encoding, std::uint64_t& count) {
+    return countRun(encoding, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false, count);
+}
+
 std::uint64_t tabPosition(std::string_view line, const TextEncoding& encoding) {
     const auto tab = findControl(line, '\t', encoding);
     if (tab == std::string_view::npos) return 0;

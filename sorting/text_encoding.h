@@ -65,6 +65,8 @@ public:
     void add(std::string_view bytes);
     // The count of everything added since the last finish; bytes of an unfinished sequence count one each.
     std::uint64_t finish();
+    // Bytes at the end of what was added that wait for the rest of their character.
+    std::size_t pending() const { return carryLength_; }
 
 private:
     static constexpr std::size_t kMaxSequence = 16;
@@ -73,6 +75,11 @@ private:
     unsigned char carry_[kMaxSequence] = {};
     std::size_t carryLength_ = 0;
 };
+
+// The characters in `bytes`; the bytes of an unfinished sequence at the end count one each.
+std::uint64_t characterCount(std::string_view bytes, const TextEncoding& encoding);
+// The longest beginning of `bytes` made of whole characters, in bytes; adds its characters to `count`.
+std::size_t wholeCharacters(std::string_view bytes, const TextEncoding& encoding, std::uint64_t& count);
 
 // The sort key of a line: 1 + the characters before its first TAB, or 0 without a TAB.
 std::uint64_t tabPosition(std::string_view line, const TextEncoding& encoding);

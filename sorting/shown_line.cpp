@@ -1,0 +1,27 @@
+#include "shown_line.h"
+
+namespace sorting {
+
+namespace {
+std::string withThousands(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+}  // namespace
+
+std::string shownLine(const LineExcerpt& line, const TextEncoding& encoding) {
+    if (line.length <= kLineShownWhole) return displayText(line.beginning.substr(0, line.length), encoding);
+    std::uint64_t headCharacters = 0;
+    const std::size_t head = wholeCharacters(line.beginning.substr(0, kLineEndShown), encoding, headCharacters);
+    // The end excerpt begins with the character that holds the first of the last kLineEndShown bytes.
+    const std::uint64_t endStart = line.length - line.end.size();
+    std::uint64_t skipped = 0;
+    const std::size_t tail = wholeCharacters(line.end.substr(0, line.length - kLineEndShown - endStart), encoding, skipped);
+    const std::string_view end = line.end.substr(tail);
+    const std::uint64_t leftOut = line.characters - headCharacters - characterCount(end, encoding);
+    return displayText(line.beginning.substr(0, head), encoding) + "\xE2\x80\xA6\r\n\r\n(" + withThousands(leftOut) +
+           " characters of this line are not shown here)\r\n\r\n\xE2\x80\xA6" + displayText(end, encoding);
+}
+
+}  // namespace sorting
