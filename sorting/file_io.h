@@ -73,6 +73,7 @@ private:
     std::filesystem::path finalName_;
     std::filesystem::path temporaryName_;  // empty while the file has no name
     bool copyInPlace_ = false;        // written elsewhere, to be copied over the old output
+    bool markedForDeletion_ = false;  // Windows: the file goes when its handle closes
     bool damaged_ = false;
 };
 

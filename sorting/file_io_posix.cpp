@@ -164,7 +164,7 @@ std::error_code OutputFile::create(const std::filesystem::path& finalName, bool 
 
 std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool unnamed) {
     if (unnamed) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (fd >= 0) {
             handle_ = fd;
             return {};
@@ -174,7 +174,7 @@ std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool u
     }
     for (unsigned attempt = 0;; ++attempt) {
         const std::filesystem::path name = folder / temporaryNameFor(attempt);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             handle_ = fd;
             temporaryName_ = name;
@@ -243,7 +243,6 @@ std::error_code OutputFile::copyOverOldOutput() {
     if (to < 0) return lastError();
     std::vector<char> buffer(std::size_t{1} << 20);
     std::error_code error;
-    damaged_ = true;  // from the first byte written on, the old contents are gone
     for (std::uint64_t offset = 0; offset < size_ && !error;) {
         const ssize_t n = ::pread(from, buffer.data(), std::min<std::uint64_t>(buffer.size(), size_ - offset),
                                   static_cast<off_t>(offset));
@@ -252,6 +251,7 @@ std::error_code OutputFile::copyOverOldOutput() {
             error = n < 0 ? lastError() : std::error_code{EIO, std::system_category()};
             break;
         }
+        damaged_ = true;  // from the first byte written on, the old contents are gone
         error = writeAll(to, offset, buffer.data(), static_cast<std::size_t>(n));
         offset += static_cast<std::uint64_t>(n);
     }

@@ -1,9 +1,11 @@
 // File services over the Win32 API, with wide names throughout.
 #include "file_io.h"
 
+#include "sort_error.h"
 #include "wide_text.h"
 
 #include <algorithm>
+#include <vector>
 #include <windows.h>
 
 namespace sorting {
@@ -59,6 +61,9 @@ std::error_code InputFile::identity(FileIdentity& out) const {
                                              info.ftLastWriteTime.dwLowDateTime);
     out.volume = info.dwVolumeSerialNumber;
     out.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(toHandle(handle_), FileBasicInfo, &basic, sizeof basic)) return lastError();
+    out.changed = basic.ChangeTime.QuadPart;
     return {};
 }
 
@@ -67,32 +72,33 @@ void InputFile::close() {
     handle_ = kNoHandle;
 }
 
-std::error_code OutputFile::createBeside(const std::filesystem::path& finalName) {
-    discard();
-    finalName_ = finalName;
-    for (unsigned attempt = 0;; ++attempt) {
-        temporaryName_ = finalName;
-        temporaryName_ += L".partial-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
-        const HANDLE h = CreateFileW(temporaryName_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            handle_ = fromHandle(h);
-            return {};
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS || attempt >= 100) {
-            const std::error_code error = lastError();
-            temporaryName_.clear();
-            return error;
-        }
-    }
+namespace {
+// A name for a temporary file: short, so that it fits any folder the output fits.
+std::wstring temporaryNameFor(unsigned attempt) {
+    return L"~sort-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
 }
 
-std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+// Marked for deletion, the file goes with its last handle, however the process ends.
+bool deleteOnClose(HANDLE h, bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+bool writable(const std::filesystem::path& name) {
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+std::error_code writeAll(HANDLE h, std::uint64_t offset, const char* data, std::size_t size) {
     while (size > 0) {
         OVERLAPPED o = at(offset);
         DWORD n = 0;
         const DWORD ask = static_cast<DWORD>(std::min(size, kLargestTransfer));
-        if (!WriteFile(toHandle(handle_), data, ask, &n, &o)) return lastError();
+        if (!WriteFile(h, data, ask, &n, &o)) return lastError();
         if (n == 0) return {ERROR_DISK_FULL, std::system_category()};
         data += n;
         size -= n;
@@ -100,27 +106,119 @@ std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std:
     }
     return {};
 }
+}  // namespace
+
+std::error_code OutputFile::create(const std::filesystem::path& finalName, bool unnamed) {
+    discard();
+    finalName_ = finalName;
+    damaged_ = false;
+    const DWORD attributes = GetFileAttributesW(finalName.c_str());
+    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    if (replacing && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return SortError::outputReadOnly;
+    std::filesystem::path folder = finalName.parent_path();
+    if (folder.empty()) folder = L".";
+    const std::error_code error = createIn(folder, unnamed);
+    if (error.value() == ERROR_ACCESS_DENIED && replacing && writable(finalName)) {
+        // The folder takes no new files, but the old output may be written: sort elsewhere, then copy.
+        wchar_t elsewhere[MAX_PATH + 1] = {};
+        if (GetTempPathW(MAX_PATH + 1, elsewhere) == 0 || createIn(elsewhere, unnamed)) return error;
+        copyInPlace_ = true;
+    } else if (error) {
+        return error;
+    }
+    return {};
+}
+
+std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool unnamed) {
+    for (unsigned attempt = 0;; ++attempt) {
+        const std::filesystem::path name = folder / temporaryNameFor(attempt);
+        const HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            handle_ = fromHandle(h);
+            temporaryName_ = name;
+            if (unnamed) markedForDeletion_ = deleteOnClose(h, true);
+            return {};
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS || attempt >= 100) return lastError();
+    }
+}
+
+std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+    if (const std::error_code error = writeAll(toHandle(handle_), offset, data, size)) return error;
+    size_ = std::max(size_, offset + size);
+    return {};
+}
 
 std::error_code OutputFile::commit() {
-    const HANDLE h = toHandle(handle_);
-    handle_ = kNoHandle;
     std::error_code error;
-    if (!FlushFileBuffers(h)) error = lastError();
-    if (!CloseHandle(h) && !error) error = lastError();
-    if (!error && !MoveFileExW(temporaryName_.c_str(), finalName_.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = lastError();
+    if (!FlushFileBuffers(toHandle(handle_))) error = lastError();
+    if (!error) error = copyInPlace_ ? copyOverOldOutput() : putInPlace();
+    if (!error && !copyInPlace_) temporaryName_.clear();  // the name is now the output's
+    discard();
+    return error;
+}
+
+std::error_code OutputFile::putInPlace() {
+    // Complete and on disk: from here on the file is to stay, under the output's name.
+    if (markedForDeletion_ && !deleteOnClose(toHandle(handle_), false)) return lastError();
+    markedForDeletion_ = false;
+    CloseHandle(toHandle(handle_));
+    handle_ = kNoHandle;
+    // Replacing keeps the old output's attributes and security descriptor. The attributes are
+    // also given beforehand, for systems whose ReplaceFileW leaves them out.
+    const DWORD oldAttributes = GetFileAttributesW(finalName_.c_str());
+    if (oldAttributes != INVALID_FILE_ATTRIBUTES) {
+        constexpr DWORD kSettable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                    FILE_ATTRIBUTE_SYSTEM;
+        if ((oldAttributes & kSettable) != 0) SetFileAttributesW(temporaryName_.c_str(), oldAttributes & kSettable);
+        if (ReplaceFileW(finalName_.c_str(), temporaryName_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                         nullptr)) {
+            return {};
+        }
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return lastError();
     }
-    if (error) DeleteFileW(temporaryName_.c_str());
-    temporaryName_.clear();
+    if (!MoveFileExW(temporaryName_.c_str(), finalName_.c_str(), MOVEFILE_WRITE_THROUGH)) return lastError();
+    return {};
+}
+
+std::error_code OutputFile::copyOverOldOutput() {
+    const HANDLE from = toHandle(handle_);
+    const HANDLE to = CreateFileW(finalName_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (to == INVALID_HANDLE_VALUE) return lastError();
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::error_code error;
+    for (std::uint64_t offset = 0; offset < size_ && !error;) {
+        OVERLAPPED o = at(offset);
+        DWORD n = 0;
+        const DWORD ask = static_cast<DWORD>(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+        if (!ReadFile(from, buffer.data(), ask, &n, &o) || n == 0) {
+            error = n == 0 && GetLastError() == ERROR_SUCCESS ? std::error_code{ERROR_HANDLE_EOF, std::system_category()}
+                                                              : lastError();
+            break;
+        }
+        damaged_ = true;  // from the first byte written on, the old contents are gone
+        error = writeAll(to, offset, buffer.data(), n);
+        offset += n;
+    }
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size_);
+    if (!error && (!SetFilePointerEx(to, end, nullptr, FILE_BEGIN) || !SetEndOfFile(to))) error = lastError();
+    if (!error && !FlushFileBuffers(to)) error = lastError();
+    CloseHandle(to);
+    if (!error) damaged_ = false;
     return error;
 }
 
 void OutputFile::discard() {
-    if (handle_ != kNoHandle) CloseHandle(toHandle(handle_));
+    if (handle_ != kNoHandle) CloseHandle(toHandle(handle_));  // a file marked for deletion goes with it
     handle_ = kNoHandle;
-    if (!temporaryName_.empty()) DeleteFileW(temporaryName_.c_str());
+    if (!temporaryName_.empty() && !markedForDeletion_) DeleteFileW(temporaryName_.c_str());
     temporaryName_.clear();
+    markedForDeletion_ = false;
+    copyInPlace_ = false;
+    size_ = 0;
 }
 
 std::string systemReason(std::error_code code) {

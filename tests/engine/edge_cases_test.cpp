@@ -178,3 +178,74 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"/data/glossary", "/data/glossary_sorted.txt"},
                       NameCase{"/data/.hidden", "/data/_sorted.txt"},
                       NameCase{"C:\\work\\list.TXT", "C:\\work\\list_sorted.txt"}));
+
+namespace {
+
+struct LongLineCase {
+    const char* name;
+    sorting::TextEncoding encoding;
+    std::string character;  // the line is "x", this character many times, "y"
+    std::string shown;      // the character as the question shows it
+    std::size_t count;
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* out) { *out << c.name; }
+
+class LongLineQuestions : public ::testing::TestWithParam<LongLineCase> {};
+
+std::string widened(std::string_view ascii, const sorting::TextEncoding& encoding) {
+    if (!encoding.isUtf16()) return std::string(ascii);
+    std::string out;
+    for (const char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+
+}  // namespace
+
+TEST_P(LongLineQuestions, ShowTheBeginningAndTheEndAndHowMuchIsLeftOut) {
+    // Of a line of more than 64 KiB, the question shows about 32 KiB of each end, cut between characters.
+    const LongLineCase& c = GetParam();
+    const std::size_t k = c.character.size();
+    std::string line = widened("x", c.encoding);
+    for (std::size_t i = 0; i < c.count; ++i) line += c.character;
+    line += widened("y", c.encoding);
+    const std::size_t unit = c.encoding.unitSize();
+    const std::size_t length = line.size();
+
+    const std::size_t headCharacters = (32768 - unit) / k;  // after the "x"
+    const std::size_t cut = length - 32768;                  // the end shown begins with the character holding it
+    const std::size_t tailCharacters = c.count - (cut - unit) / k;
+    std::string expected = "x";
+    for (std::size_t i = 0; i < headCharacters; ++i) expected += c.shown;
+    expected += "\xE2\x80\xA6\r\n\r\n(";
+    const std::string digits = std::to_string(c.count - headCharacters - tailCharacters);
+    const std::size_t firstGroup = (digits.size() - 1) % 3 + 1;  // 1,234,567
+    std::string leftOut = digits.substr(0, firstGroup);
+    for (std::size_t at = firstGroup; at < digits.size(); at += 3) {
+        leftOut += ',';
+        leftOut += digits.substr(at, 3);
+    }
+    expected += leftOut + " characters of this line are not shown here)\r\n\r\n\xE2\x80\xA6";
+    for (std::size_t i = 0; i < tailCharacters; ++i) expected += c.shown;
+    expected += "y";
+
+    const std::string mark = c.encoding.isUtf16() ? "\xFF\xFE" : "";
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", mark + line + widened("\r\nab\tc", c.encoding));
+    ScriptedServices services(c.encoding.isUtf16() ? sorting::TextEncoding::utf8() : c.encoding, {kAnswerCancel});
+    sorting::runSortCommand(input, services);
+    ASSERT_EQ(services.shown.size(), 1u);
+    EXPECT_EQ(services.shown[0].text, question(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LongLineQuestions,
+    ::testing::Values(
+        LongLineCase{"AsciiInOneReadBlock", sorting::TextEncoding::utf8(), "a", "a", 200000},
+        LongLineCase{"AsciiOverManyReadBlocks", sorting::TextEncoding::utf8(), "a", "a", 3500000},
+        LongLineCase{"JapaneseUtf8InOneReadBlock", sorting::TextEncoding::utf8(), "\xE3\x81\x82", "\xE3\x81\x82", 100000},
+        LongLineCase{"JapaneseUtf8OverManyReadBlocks", sorting::TextEncoding::utf8(), "\xE3\x81\x82", "\xE3\x81\x82", 1000001},
+        LongLineCase{"ShiftJisOverManyReadBlocks", sorting::TextEncoding::shiftJis(), "\x82\xA0", "\xE3\x81\x82", 1500001},
+        LongLineCase{"Utf16PairsOverManyReadBlocks", sorting::TextEncoding::utf16(false), std::string("\x3D\xD8\x00\xDE", 4),
+                     "\xF0\x9F\x98\x80", 700001}),
+    [](const auto& info) { return std::string(info.param.name); });

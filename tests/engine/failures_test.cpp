@@ -2,17 +2,19 @@
 // the command returns to the window, and every file stays as it was.
 
 #include "engine_fixture.h"
+#include "messages.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #ifndef _WIN32
+#include "obey_file_permissions.h"
+#endif
+
+#ifndef _WIN32
 #include <csignal>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #endif
 
 using namespace testing_support;
@@ -24,30 +26,6 @@ namespace {
 
 const std::string kNothingSaved = ".\r\nNothing was saved, and no file was changed.";
 const std::string kOldOutput = "the earlier sorted file\r\n";
-
-#ifndef _WIN32
-// Root may read and write anything; tests of refused access drop that privilege while they run.
-class ObeyFilePermissions {
-public:
-    ObeyFilePermissions() {
-        if (::geteuid() != 0) return;
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~ObeyFilePermissions() {
-        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    bool effective() const { return ::geteuid() != 0 || dropped_; }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool dropped_ = false;
-};
-#endif
 
 struct SortAttempt {
     TemporaryFolder folder;
@@ -99,16 +77,20 @@ TEST(Failures, InputThatChangesBetweenTheReadings) {
         std::string replacement;
     };
     // While the question is open the file is rewritten: longer, shorter, or same size with other bytes.
+    // The last keeps the size and puts the modification time back, as a careful tool could.
     for (const Change& change : {Change{"longer", "no tab\r\nab\tx\r\nabcdef\ty\r\n"}, Change{"shorter", "no tab\r\n"},
-                                 Change{"same size", "no tab\r\nabcd\ty\r\n"}}) {
+                                 Change{"same size", "no tab\r\nabcd\ty\r\n"},
+                                 Change{"same size and time", "no tab\r\nabcd\ty\r\n"}}) {
         SCOPED_TRACE(change.name);
         const std::string contents = "no tab\r\nab\tx\tyz\r\n";
         SortAttempt run(contents);
+        const auto modified = std::filesystem::last_write_time(run.input);
         run.services.whileAsking = [&] {
             writeBytes(run.input, change.replacement);
-            // Make sure the change shows even on file systems with a coarse clock.
-            std::filesystem::last_write_time(run.input, std::filesystem::last_write_time(run.input) +
-                                                            std::chrono::seconds(2));
+            // Make sure the change shows even on file systems with a coarse clock, or not at all.
+            std::filesystem::last_write_time(run.input, std::string_view(change.name) == "same size and time"
+                                                            ? modified
+                                                            : modified + std::chrono::seconds(2));
         };
         EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
         ASSERT_EQ(run.services.shown.size(), 2u);
@@ -118,6 +100,17 @@ TEST(Failures, InputThatChangesBetweenTheReadings) {
                                              kNothingSaved}));
         EXPECT_EQ(readBytes(run.output), kOldOutput);
         EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    }
+}
+
+TEST(Failures, ASystemReasonWithAFullStopOfItsOwnGetsNoSecond) {
+    // As a Japanese system words it: "access was refused."
+    const std::string reason = "\xE3\x82\xA2\xE3\x82\xAF\xE3\x82\xBB\xE3\x82\xB9\xE3\x81\x8C\xE6\x8B\x92\xE5\x90\xA6"
+                               "\xE3\x81\x95\xE3\x82\x8C\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+    for (const auto& [given, shown] : {std::pair{reason, reason}, std::pair{std::string("Access is denied."), std::string("Access is denied.")},
+                                       std::pair{std::string("Permission denied"), std::string("Permission denied.")}}) {
+        EXPECT_EQ(sorting::messages::inputCannotBeOpened("glossary.txt", given),
+                  "glossary.txt\r\ncould not be opened: " + shown + "\r\nNothing was saved, and no file was changed.");
     }
 }
 
@@ -170,9 +163,9 @@ TEST(Failures, InputWhoseReadingFails) {
     EXPECT_FALSE(std::filesystem::exists("/proc/self/mem_sorted.txt"));
 }
 
-TEST(Failures, ReadOnlyOutputFolder) {
+TEST(Failures, FolderThatTakesNoNewFilesAndNoOldOutput) {
     const std::string contents = "ab\tx\r\n";
-    SortAttempt run(contents);
+    SortAttempt run(contents, false);
     std::filesystem::permissions(run.folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     {
         ObeyFilePermissions obey;
@@ -181,7 +174,7 @@ TEST(Failures, ReadOnlyOutputFolder) {
     }
     std::filesystem::permissions(run.folder.path(), std::filesystem::perms::owner_all);
     run.expectOnlyMessage(run.output.string() + "\r\ncould not be created: Permission denied" + kNothingSaved);
-    run.expectFilesAsBefore(contents);
+    EXPECT_EQ(run.folder.entries(), std::vector<std::string>{"glossary.txt"});
 }
 
 TEST(Failures, WritingStopsHalfWayAsOnAFullDisk) {

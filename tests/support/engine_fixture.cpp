@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -76,4 +77,15 @@ std::string printable(std::string_view bytes) {
     return out;
 }
 
+void PrintTo(const ShownMessage& message, std::ostream* out) {
+    *out << "box " << message.style << " \"" << printable(message.text) << "\"";
+}
+
 }  // namespace testing_support
+
+namespace sorting {
+void PrintTo(SortOutcome outcome, std::ostream* out) {
+    const char* names[] = {"Sorted", "NoFileChosen", "InputMissing", "Stopped", "Failed"};
+    *out << names[static_cast<int>(outcome)];
+}
+}  // namespace sorting

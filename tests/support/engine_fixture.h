@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ struct ShownMessage {
     std::string text;
     friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
 };
+
+// For failure output: a box as its style and its text, escaped.
+void PrintTo(const ShownMessage& message, std::ostream* out);
 
 // Answers each question with the next scripted answer, OK once the script runs out.
 class ScriptedServices : public sorting::SortServices {
@@ -58,3 +62,7 @@ void writeBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string printable(std::string_view bytes);  // for failure output: escapes control and high bytes
 
 }  // namespace testing_support
+
+namespace sorting {
+void PrintTo(SortOutcome outcome, std::ostream* out);
+}  // namespace sorting

@@ -124,22 +124,23 @@ std::vector<ModelLine> modelLines(std::string_view text, ModelEncoding encoding)
 ModelRun modelSort(std::string_view file, ModelEncoding systemEncoding, const std::vector<int>& answers) {
     ModelRun run;
     run.fileEncoding = systemEncoding;
-    std::string mark;
     using namespace std::string_view_literals;
     if (file.starts_with("\xFF\xFE\0\0"sv) || file.starts_with("\0\0\xFE\xFF"sv)) {
         run.refused = true;
         return run;
     }
+    std::size_t markLength = 0;
     if (file.starts_with("\xEF\xBB\xBF"sv)) {
-        mark = file.substr(0, 3);
+        markLength = 3;
         run.fileEncoding = ModelEncoding::Utf8;
     } else if (file.starts_with("\xFF\xFE"sv)) {
-        mark = file.substr(0, 2);
+        markLength = 2;
         run.fileEncoding = ModelEncoding::Utf16LittleEndian;
     } else if (file.starts_with("\xFE\xFF"sv)) {
-        mark = file.substr(0, 2);
+        markLength = 2;
         run.fileEncoding = ModelEncoding::Utf16BigEndian;
     }
+    const std::string_view mark = file.substr(0, markLength);
     const std::vector<ModelLine> lines = modelLines(file.substr(mark.size()), run.fileEncoding);
     unsigned long long highest = 1;
     std::size_t answer = 0;
@@ -154,7 +155,7 @@ ModelRun modelSort(std::string_view file, ModelEncoding systemEncoding, const st
         }
         if (line.tabPosition > highest) highest = line.tabPosition;
     }
-    run.output = mark;
+    run.output = std::string(mark);
     for (unsigned long long k = highest + 1; k-- > 0;) {
         for (const ModelLine& line : lines) {
             if (line.tabPosition == k) run.output += line.bytes + lineEnd(run.fileEncoding);

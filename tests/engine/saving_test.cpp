@@ -1,0 +1,304 @@
+// Saving keeps what the user had: an old output's rights, its read-only state, its place when the
+// folder takes no new files; every name the system accepts; and nothing left behind, even by a
+// program killed while it writes.
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <windows.h>
+#else
+#include "obey_file_permissions.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#endif
+
+using namespace testing_support;
+using sorting::kOkOnly;
+
+namespace {
+
+const std::string kNothingSaved = ".\r\nNothing was saved, and no file was changed.";
+const std::string kOldOutput = "the earlier sorted file\r\n";
+const std::string kInput = "ab\tx\r\nabcd\ty\r\n";
+const std::string kSorted = "abcd\ty\r\nab\tx\r\n";
+
+std::string saved(const std::filesystem::path& output) { return output.string() + " was successfully sorted and saved."; }
+
+}  // namespace
+
+TEST(Saving, AReadOnlyOutputIsNotReplaced) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", kInput);
+    const auto output = folder.write("glossary_sorted.txt", kOldOutput);
+    std::filesystem::permissions(output, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Failed);
+    EXPECT_EQ(services.shown,
+              (std::vector<ShownMessage>{{kOkOnly, output.string() + "\r\nis read-only, so the sorted lines cannot be "
+                                                                    "saved under this name" + kNothingSaved}}));
+    EXPECT_EQ(readBytes(output), kOldOutput);
+    EXPECT_EQ(std::filesystem::status(output).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    std::filesystem::permissions(output, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+#ifndef _WIN32
+TEST(Saving, EveryOutputNameTheSystemTakesSaves) {
+    // Names of 240 to 255 bytes, the most a folder entry may hold, with and without an old output.
+    for (const std::size_t length : {std::size_t{240}, std::size_t{250}, std::size_t{255}}) {
+        for (const bool oldOutput : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (oldOutput ? " replacing" : " new"));
+            const TemporaryFolder folder;
+            const std::string stem(length - std::string_view("_sorted.txt").size(), 'n');
+            const auto input = folder.write(stem + ".txt", kInput);
+            const auto output = folder.path() / (stem + "_sorted.txt");
+            if (oldOutput) writeBytes(output, kOldOutput);
+            ScriptedServices services(sorting::TextEncoding::utf8());
+            EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Sorted);
+            EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, saved(output)}}));
+            EXPECT_EQ(readBytes(output), kSorted);
+            EXPECT_EQ(folder.entries().size(), 2u);
+        }
+    }
+}
+
+struct RightsCase {
+    const char* name;
+    mode_t oldMode;  // 0: there is no old output
+    mode_t umask;
+    mode_t expected;
+};
+
+void PrintTo(const RightsCase& c, std::ostream* out) { *out << c.name; }
+
+class Rights : public ::testing::TestWithParam<RightsCase> {};
+
+TEST_P(Rights, TheNewOutputTakesTheOldOnesOrANewFilesRights) {
+    const RightsCase& c = GetParam();
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", kInput);
+    const auto output = folder.path() / "glossary_sorted.txt";
+    if (c.oldMode != 0) {
+        writeBytes(output, kOldOutput);
+        ::chmod(output.c_str(), c.oldMode);
+    }
+    const mode_t previous = ::umask(c.umask);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    const auto outcome = sorting::runSortCommand(input, services);
+    ::umask(previous);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
+    struct stat st {};
+    ASSERT_EQ(::stat(output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+    EXPECT_EQ(readBytes(output), kSorted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Rights,
+    ::testing::Values(RightsCase{"PrivateStaysPrivate", 0600, 022, 0600}, RightsCase{"GroupReadableStays", 0640, 077, 0640},
+                      RightsCase{"WritableByAllStays", 0666, 022, 0666}, RightsCase{"NewFileWithUmask022", 0, 022, 0644},
+                      RightsCase{"NewFileWithUmask077", 0, 077, 0600}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Saving, TheOldOutputsOwnerAndGroupAreKeptWhereTheSystemLetsUs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", kInput);
+    const auto output = folder.write("glossary_sorted.txt", kOldOutput);
+    ASSERT_EQ(::chown(output.c_str(), 4321, 8765), 0);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Sorted);
+    struct stat st {};
+    ASSERT_EQ(::stat(output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+}
+
+TEST(Saving, AFolderThatTakesNoNewFilesGetsTheOldOutputOverwrittenInPlace) {
+    // The output keeps its identity: its rights, and a second name for it elsewhere sees the new lines.
+    const TemporaryFolder folder;
+    const TemporaryFolder elsewhere;
+    const auto input = folder.write("glossary.txt", kInput);
+    const auto output = folder.write("glossary_sorted.txt", "an old output longer than the sorted lines\r\n");
+    ::chmod(output.c_str(), 0620);
+    const auto secondName = elsewhere.path() / "link.txt";
+    std::filesystem::create_hard_link(output, secondName);
+    struct stat before {};
+    ::stat(output.c_str(), &before);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::SortOutcome outcome;
+    {
+        ObeyFilePermissions obey;
+        if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to write every folder";
+        outcome = sorting::runSortCommand(input, services);
+    }
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, saved(output)}}));
+    EXPECT_EQ(readBytes(output), kSorted);
+    EXPECT_EQ(readBytes(secondName), kSorted);
+    struct stat after {};
+    ::stat(output.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0620u);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+}
+
+// The program killed while it writes: the folder must hold exactly what it held before.
+class KilledWhileSaving : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new TemporaryFolder;
+        // A few hundred thousand lines of every length, large enough to be killed in the middle of.
+        std::string block;
+        for (int i = 0; i < 20000; ++i) {
+            block += std::string(1 + i % 97, 's') + "\t" + std::to_string(i) + "\r\n";
+        }
+        std::FILE* out = std::fopen((folder_->path() / "glossary.txt").c_str(), "wb");
+        for (std::size_t written = 0; written < (std::size_t{160} << 20); written += block.size()) {
+            std::fwrite(block.data(), 1, block.size(), out);
+        }
+        std::fclose(out);
+        writeBytes(folder_->path() / "glossary_sorted.txt", kOldOutput);
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    // Whether the child has a file open in the folder other than the input: its sorted lines.
+    static bool writing(pid_t child) {
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+            std::error_code unreadable;
+            const std::string target = std::filesystem::read_symlink(fd.path(), unreadable).string();
+            if (target.rfind(folder_->path().string() + "/", 0) == 0 && target.find("glossary.txt") == std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void killWhileWriting(int signal, bool unnamed) {
+        const auto input = folder_->path() / "glossary.txt";
+        const std::vector<std::string> entriesBefore = folder_->entries();
+        const std::uintmax_t inputSize = std::filesystem::file_size(input);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ScriptedServices services(sorting::TextEncoding::utf8());
+            sorting::SortOptions options;
+            options.readBlockSize = 16 << 10;  // many small steps: the writing lasts a while
+            options.writeBufferSize = 16 << 10;
+            options.unnamedTemporaryFiles = unnamed;
+            sorting::runSortCommand(input, services, options);
+            ::_exit(0);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!writing(child) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the sort ended before the signal came";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(folder_->entries(), entriesBefore);
+        EXPECT_EQ(readBytes(folder_->path() / "glossary_sorted.txt"), kOldOutput);
+        EXPECT_EQ(std::filesystem::file_size(input), inputSize);
+    }
+
+    static inline TemporaryFolder* folder_ = nullptr;
+};
+
+TEST_F(KilledWhileSaving, AnUnnamedFileLeavesNothingWhateverTheSignal) {
+    for (const int signal : {SIGKILL, SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        killWhileWriting(signal, true);
+    }
+}
+
+TEST_F(KilledWhileSaving, ANamedFileIsRemovedByTheSignalsThatEndAProgram) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        killWhileWriting(signal, false);
+    }
+}
+#endif
+
+#ifdef _WIN32
+TEST(Saving, ReplacingKeepsTheOldOutputsAttributes) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", kInput);
+    const auto output = folder.write("glossary_sorted.txt", kOldOutput);
+    ASSERT_TRUE(SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Sorted);
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, saved(output)}}));
+    EXPECT_EQ(readBytes(output), kSorted);
+    EXPECT_NE(GetFileAttributesW(output.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+}
+
+// The child's part of the test below: sorts the file it is given, slowly, until it is ended.
+TEST(KilledWhileSavingChild, SortsTheFileItIsGiven) {
+    const char* input = std::getenv("SORT_SOURCES_CHILD_INPUT");
+    if (input == nullptr) GTEST_SKIP() << "run by KilledWhileSaving only";
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::SortOptions options;
+    options.readBlockSize = 16 << 10;
+    options.writeBufferSize = 16 << 10;
+    sorting::runSortCommand(input, services, options);
+}
+
+TEST(KilledWhileSaving, TerminatedWhileWritingLeavesTheFolderAsItWas) {
+    const TemporaryFolder folder;
+    std::string block;
+    for (int i = 0; i < 20000; ++i) block += std::string(1 + i % 97, 's') + "\t" + std::to_string(i) + "\r\n";
+    std::string contents;
+    while (contents.size() < (std::size_t{48} << 20)) contents += block;
+    const auto input = folder.write("glossary.txt", contents);
+    writeBytes(folder.path() / "glossary_sorted.txt", kOldOutput);
+    const std::vector<std::string> entriesBefore = folder.entries();
+
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=KilledWhileSavingChild.* --gtest_brief=1";
+    SetEnvironmentVariableW(L"SORT_SOURCES_CHILD_INPUT", input.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    SetEnvironmentVariableW(L"SORT_SOURCES_CHILD_INPUT", nullptr);
+    ASSERT_TRUE(started);
+    // The sorted lines are being written once their file shows in the folder.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (folder.entries().size() == entriesBefore.size() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(folder.entries().size(), entriesBefore.size()) << "the sorted lines never showed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the sort ended before it was killed";
+    TerminateProcess(child.hProcess, 9);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    for (int i = 0; i < 100 && folder.entries() != entriesBefore; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(folder.entries(), entriesBefore);
+    EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), kOldOutput);
+}
+#endif
