@@ -73,7 +73,9 @@ private:
     std::filesystem::path finalName_;
     std::filesystem::path temporaryName_;  // empty while the file has no name
     bool copyInPlace_ = false;        // written elsewhere, to be copied over the old output
-    bool markedForDeletion_ = false;  // Windows: the file goes when its handle closes
+#ifdef _WIN32
+    bool markedForDeletion_ = false;  // the file goes when its handle closes
+#endif
     bool damaged_ = false;
 };
 
