@@ -2,10 +2,12 @@
 // the command returns to the window, and every file stays as it was.
 
 #include "engine_fixture.h"
+#include "file_io.h"
 #include "messages.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 #ifndef _WIN32
@@ -112,6 +114,21 @@ TEST(Failures, ASystemReasonWithAFullStopOfItsOwnGetsNoSecond) {
         EXPECT_EQ(sorting::messages::inputCannotBeOpened("glossary.txt", given),
                   "glossary.txt\r\ncould not be opened: " + shown + "\r\nNothing was saved, and no file was changed.");
     }
+}
+
+TEST(Failures, TheSystemsOwnReasonEndsInOneFullStop) {
+    // In the system's language: under a Japanese Windows the reason comes with a "。" of its own.
+#ifdef _WIN32
+    const std::error_code denied{5, std::system_category()};  // ERROR_ACCESS_DENIED
+#else
+    const std::error_code denied{EACCES, std::system_category()};
+#endif
+    const std::string text = sorting::messages::inputCannotBeOpened("g.txt", sorting::systemReason(denied));
+    const std::string tail = "\r\nNothing was saved, and no file was changed.";
+    ASSERT_TRUE(text.ends_with(tail)) << text;
+    const std::string reason = text.substr(0, text.size() - tail.size());
+    EXPECT_TRUE(reason.ends_with(".") || reason.ends_with("\xE3\x80\x82")) << reason;
+    EXPECT_FALSE(reason.ends_with("..") || reason.ends_with("\xE3\x80\x82.")) << reason;
 }
 
 TEST(Failures, InputThatVanishesWhileAQuestionIsOpen) {
