@@ -5,13 +5,18 @@
 #include "form1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QDir>
+#include <QDropEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +24,8 @@
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -375,6 +382,202 @@ private slots:
         QCOMPARE(control<QLineEdit>("Text1")->text(), before);  // a dismissed dialog changes nothing,
         const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});  // FileName included
         QVERIFY(seen.at(0).text.startsWith(QStringLiteral("No file has been chosen yet.")));
+    }
+
+    void enterPressesTheButtonThatHasTheFocus() {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            // Browse: the dialog opens.
+            init();
+            bool dialogOpened = false;
+            ModalScript browse({[&](QWidget* modal) {
+                dialogOpened = qobject_cast<QFileDialog*>(modal) != nullptr;
+                QTest::keyClick(modal, Qt::Key_Escape);
+            }});
+            control<QPushButton>("Command1")->setFocus();
+            QTest::keyClick(control<QPushButton>("Command1"), key);
+            waitFor(browse);
+            QVERIFY(dialogOpened);
+            // Sort: the command runs, and asks for a file.
+            std::vector<Seen> seen;
+            ModalScript sort({answer(QMessageBox::Ok, &seen)});
+            control<QPushButton>("Command2")->setFocus();
+            QTest::keyClick(control<QPushButton>("Command2"), key);
+            waitFor(sort);
+            QVERIFY(seen.at(0).text.startsWith(QStringLiteral("No file has been chosen yet.")));
+            // Cancel: the program ends.
+            auto* cancel = control<QPushButton>("Command3");
+            cancel->setFocus();
+            QCOMPARE(runProgramLoop([cancel, key] { QTest::keyClick(cancel, key); }), 0);
+            QVERIFY(!form->isVisible());
+        }
+    }
+
+    void typedAndPastedNamesNameTheirFile() {
+        const TemporaryFolder folder;
+        const auto japanese = folder.path() / "\xE7\x94\xA8\xE8\xAA\x9E";  // 用語
+        std::filesystem::create_directories(japanese / "My Files");
+        const auto input = japanese / "My Files" / "g.txt";
+        testing_support::writeBytes(input, "a\tb\r\nabc\td\r\n");
+        const QString full = nativeText(input);
+        const QString uri = "file://" + nativeText(folder.path()) + "/%E7%94%A8%E8%AA%9E/My%20Files/g.txt";
+        const QString savedDir = QDir::currentPath();
+        QDir::setCurrent(nativeText(japanese));
+        struct Typed {
+            const char* name;
+            QString text;
+        };
+        for (const Typed& typed : {Typed{"quoted", '"' + full + '"'}, Typed{"padded", "  \t" + full + " \t"},
+                                   Typed{"file address", uri}, Typed{"quoted and padded address", " \"" + uri + "\" "},
+                                   Typed{"relative", QStringLiteral("My Files/g.txt")}}) {
+            init();
+            std::filesystem::remove(japanese / "My Files" / "g_sorted.txt");
+            auto* text1 = control<QLineEdit>("Text1");
+            text1->clear();
+            QApplication::clipboard()->setText(typed.text);  // pasted, as such names mostly come
+            text1->paste();
+            std::vector<Seen> seen;
+            ModalScript sort({answer(QMessageBox::Ok, &seen)});
+            auto* sortButton = control<QPushButton>("Command2");
+            QCOMPARE(runProgramLoop([sortButton] { sortButton->click(); }), 0);
+            QVERIFY2(seen.size() == 1, typed.name);
+            QCOMPARE(seen[0].text, nativeText(japanese / "My Files" / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(readBytes(japanese / "My Files" / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
+            QCOMPARE(text1->text(), typed.text);  // shown as typed
+        }
+        QDir::setCurrent(savedDir);
+    }
+
+    void aDroppedFileIsChosenAndAFolderIsRefused() {
+        const TemporaryFolder folder;
+        const auto first = folder.write("first.txt", "a\tb\r\nabc\td\r\n");
+        const auto second = folder.write("second.txt", "x\ty\r\n");
+        std::filesystem::create_directory(folder.path() / "sub");
+        auto* text1 = control<QLineEdit>("Text1");
+        const QString before = text1->text();
+        // Dropped as a file manager drops: onto Text1, the addresses in the drag's data.
+        auto drop = [&](const QList<QUrl>& urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            const QPoint at = text1->mapTo(form.get(), text1->rect().center());
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form.get(), &enter);
+            const bool accepted = enter.isAccepted();
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            if (accepted) QApplication::sendEvent(form.get(), &dropped);
+            return accepted;
+        };
+        QVERIFY(!drop({QUrl::fromLocalFile(nativeText(folder.path() / "sub"))}));
+        QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/g.txt"))}));
+        QCOMPARE(text1->text(), before);
+        QVERIFY(drop({QUrl::fromLocalFile(nativeText(first)), QUrl::fromLocalFile(nativeText(second))}));
+        QCOMPARE(text1->text(), nativeText(first));
+        const std::vector<Seen> seen = [&] {
+            std::vector<Seen> shown;
+            ModalScript sort({answer(QMessageBox::Ok, &shown)});
+            auto* sortButton = control<QPushButton>("Command2");
+            runProgramLoop([sortButton] { sortButton->click(); });
+            return shown;
+        }();
+        QCOMPARE(seen.at(0).text, nativeText(folder.path() / "first_sorted.txt") + " was successfully sorted and saved.");
+        QVERIFY(!std::filesystem::exists(folder.path() / "second_sorted.txt"));
+    }
+
+    void browseOpensInTheFolderOfTheFileChosenLast() {
+        const TemporaryFolder folder;
+        std::filesystem::create_directory(folder.path() / "one");
+        std::filesystem::create_directory(folder.path() / "two");
+        const auto first = folder.write("one/g.txt", "a\tb\r\n");
+        const auto typed = folder.write("two/h.txt", "a\tb\r\n");
+        QString openedIn;
+        auto noteFolderAndDismiss = [&](QWidget* modal) {
+            openedIn = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        };
+        ModalScript choose({chooseFile(first)});
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        waitFor(choose);
+        ModalScript again({noteFolderAndDismiss});
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        waitFor(again);
+        QCOMPARE(openedIn, nativeText(folder.path() / "one"));
+        typePath(typed);
+        ModalScript afterTyping({noteFolderAndDismiss});
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        waitFor(afterTyping);
+        QCOMPARE(openedIn, nativeText(folder.path() / "two"));
+    }
+
+    void theDialogListsFoldersFirstInNaturalOrderWithEveryColumnInFull() {
+        const TemporaryFolder folder;
+        for (const char* name : {"alpha", "Zeta"}) std::filesystem::create_directory(folder.path() / name);
+        for (const char* name : {"c.txt", "B.txt", "file10.txt", "a.txt", "file2.txt"}) folder.write(name, "a\tb\r\n");
+        folder.write("file2.txt", std::string(5000, 'x'));  // the largest, for sorting by size
+        QStringList byName, bySize, sideBar;
+        bool columnsInFull = true;
+        QString clipped;
+        ModalScript browse({[&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            dialog->setDirectory(nativeText(folder.path()));
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(view != nullptr && view->isVisible());
+            auto rows = [&] {
+                QStringList names;
+                QElapsedTimer waited;
+                waited.start();
+                do {
+                    QTest::qWait(20);
+                    names.clear();
+                    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                    }
+                } while (names.size() != 7 && waited.elapsed() < 5000);
+                return names;
+            };
+            byName = rows();
+            QTest::qWait(100);
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                for (int column = 1; column < view->header()->count(); ++column) {
+                    const QString shown = view->model()->index(row, column, view->rootIndex()).data().toString();
+                    if (view->fontMetrics().horizontalAdvance(shown) > view->header()->sectionSize(column)) {
+                        columnsInFull = false;
+                        clipped = shown;
+                    }
+                }
+            }
+            const int sizeAt = view->header()->sectionViewportPosition(1) + 5;
+            QTest::mouseClick(view->header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(sizeAt, 5));
+            if (view->header()->sortIndicatorOrder() != Qt::AscendingOrder) {  // a second click turns it round
+                QTest::mouseClick(view->header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(sizeAt, 5));
+            }
+            QCOMPARE(view->header()->sortIndicatorSection(), 1);
+            bySize = rows();
+            for (const QUrl& url : dialog->sidebarUrls()) sideBar << url.toLocalFile();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }});
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        waitFor(browse);
+        QCOMPARE(byName, QStringList({"alpha", "Zeta", "a.txt", "B.txt", "c.txt", "file2.txt", "file10.txt"}));
+        QVERIFY2(columnsInFull, qPrintable(clipped));
+        QCOMPARE(bySize.mid(0, 2), QStringList({"alpha", "Zeta"}));
+        QCOMPARE(bySize.last(), QStringLiteral("file2.txt"));
+        QVERIFY(sideBar.contains(QDir::homePath()));
+    }
+
+    void aShortBoxIsWideEnoughForItsCaption() {
+        QRect box;
+        QString caption;
+        ModalScript look({[&](QWidget* modal) {
+            box = modal->geometry();
+            caption = modal->windowTitle();
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        }});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);  // no file chosen: a short box
+        waitFor(look);
+        QFont bold = form->font();
+        bold.setBold(true);
+        QVERIFY2(box.width() >= QFontMetrics(bold).horizontalAdvance(caption) + 100,
+                 qPrintable(QStringLiteral("box %1 wide").arg(box.width())));
     }
 
     void sortBeforeChoosingAFileAsksForOne() {

@@ -11,6 +11,8 @@ public:
 
     // "description|pattern|description|pattern", as the Windows dialog takes it.
     QString Filter;
+    // The folder the dialog opens in; empty: the desktop's default.
+    QString InitDir;
     // The chosen file's full path; left as it was when the dialog is dismissed.
     QString FileName;
 

@@ -4,11 +4,19 @@
 #include "message_box.h"
 #include "sort_command.h"
 
+#include "typed_name.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUrl>
 
 namespace {
 
@@ -16,6 +24,17 @@ QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stat
 
 // Qt lays out in logical pixels, which high-DPI screens scale: twips at 96 dots per inch.
 int pixels(int twips) { return form1_design::toPixels(twips, 96); }
+
+std::filesystem::path pathOf(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
+QString nameOf(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+// The file a drop brings: the first of its addresses, when that is a local file (not a folder).
+QString droppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return {};
+    const QUrl& first = data->urls().front();
+    if (!first.isLocalFile() || !QFileInfo(first.toLocalFile()).isFile()) return {};
+    return first.toLocalFile();
+}
 
 void place(QWidget* widget, const form1_design::Control& design) {
     widget->setObjectName(text(design.name));
@@ -71,8 +90,9 @@ Form1::Form1(QWidget* parent)
                                   std::pair{Command3, &form1_design::kCommand3}}) {
         place(button, *design);
         button->setText(text(design->text));
-        button->setAutoDefault(false);  // Enter presses no button
+        button->setAutoDefault(false);  // no default button: Enter in Text1 presses nothing
         button->setDefault(false);
+        button->installEventFilter(this);  // but Enter presses the button that has the focus
     }
 
     setTabOrder(Text1, Command1);
@@ -87,20 +107,69 @@ Form1::Form1(QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, Command3, &QPushButton::click);
-    // The label invites typing the path, so what is typed is the file to sort.
-    connect(Text1, &QLineEdit::textEdited, this, [this](const QString& typed) { FileName = typed; });
+    // The label invites typing or pasting the path, so what is typed names the file to sort;
+    // Text1 shows it as typed.
+    connect(Text1, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        FileName = nameOf(typed_name::fullPath(typed.toStdString(), true));
+    });
+    // A file dropped anywhere on the window, Text1 included, is chosen as Browse would choose it.
+    setAcceptDrops(true);
+    Text1->setAcceptDrops(false);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFile(event->mimeData()).isEmpty()) {
+        event->ignore();  // the cursor shows the refusal
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event) {
+    if (droppedFile(event->mimeData()).isEmpty()) {
+        event->ignore();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    choose(file);
+}
+
+void Form1::choose(const QString& fileName) {
+    FileName = fileName;
+    Text1->setText(FileName);
 }
 
 void Form1::browse() {
     CommonDialog1.Filter = text(form1_design::kBrowseFilter);
+    CommonDialog1.InitDir = nameOf(typed_name::existingFolderOf(pathOf(FileName)));  // empty: where it opens by default
     if (!CommonDialog1.ShowOpen()) return;
-    FileName = CommonDialog1.FileName;
-    Text1->setText(FileName);
+    choose(CommonDialog1.FileName);
 }
 
 void Form1::sort() {
     QtSortServices services(this);
-    sorting::runSortCommand(std::filesystem::path(QFile::encodeName(FileName).toStdString()), services);
+    sorting::runSortCommand(pathOf(FileName), services);
 }
 
 void Form1::cancel() {

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QWidget>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QLineEdit;
 class QPushButton;
 
@@ -16,12 +20,19 @@ class Form1 : public QWidget {
 public:
     explicit Form1(QWidget* parent = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private slots:
     void browse();
     void sort();
     void cancel();
 
 private:
+    void choose(const QString& fileName);
     QLabel* Label1;
     QLineEdit* Text1;
     QPushButton* Command1;

@@ -3,17 +3,21 @@
 #include "form1_design.h"
 #include "sort_command.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSpacerItem>
 
 namespace {
 
 // Beyond this a text would make the box larger than a screen.
 constexpr qsizetype kLongText = 1000;
+// What a desktop's title bar takes beside the caption: an icon, minimise and close buttons, margins.
+constexpr int kTitleBarButtons = 140;
 
 // A very long text goes into a scrolling view of bounded size, so the box fits the screen and its
 // buttons stay within reach; the label it replaces keeps the text for anyone who reads it.
@@ -32,6 +36,18 @@ void showInScrollingView(QMessageBox& box, const QString& text) {
     view->setFixedSize(qMin(560, screen.width() * 2 / 3), qMin(280, screen.height() / 2));
     label->hide();
     grid->addWidget(view, row, column, rowSpan, columnSpan);
+}
+
+// A title bar elides a caption wider than its window: the box is made wide enough for the caption
+// in a bold title font, with room for the title bar's own buttons.
+void makeRoomForTheCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 5 / 4 + kTitleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 }  // namespace
@@ -57,5 +73,6 @@ int showMessageBox(QWidget* owner, const QString& text, int style) {
         box.setEscapeButton(QMessageBox::Ok);
     }
     if (shown.size() > kLongText) showInScrollingView(box, shown);
+    makeRoomForTheCaption(box);
     return box.exec() == QMessageBox::Cancel ? sorting::kAnswerCancel : sorting::kAnswerOk;
 }

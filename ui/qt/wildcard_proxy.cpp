@@ -1,7 +1,9 @@
 #include "wildcard_proxy.h"
 
 #include "file_filter.h"
+#include "natural_order.h"
 
+#include <QDateTime>
 #include <QFileSystemModel>
 
 void WildcardProxy::setPatterns(std::vector<std::string> patterns) {
@@ -24,4 +26,27 @@ Qt::ItemFlags WildcardProxy::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
     if (index.isValid() && accepts(mapToSource(index))) flags |= Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return flags;
+}
+
+bool WildcardProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr) return QSortFilterProxyModel::lessThan(left, right);
+    // Folders come first whichever way the list is sorted.
+    const bool leftIsFolder = files->isDir(left), rightIsFolder = files->isDir(right);
+    if (leftIsFolder != rightIsFolder) return (sortOrder() == Qt::AscendingOrder) == leftIsFolder;
+    const QString leftName = files->fileName(left), rightName = files->fileName(right);
+    switch (left.column()) {
+    case 1:  // size
+        if (files->size(left) != files->size(right)) return files->size(left) < files->size(right);
+        break;
+    case 2:  // type
+        if (const QString a = files->type(left), b = files->type(right); a != b) return naturallyBefore(a, b);
+        break;
+    case 3:  // date modified
+        if (const QDateTime a = files->lastModified(left), b = files->lastModified(right); a != b) return a < b;
+        break;
+    default:
+        break;
+    }
+    return naturallyBefore(leftName, rightName);
 }

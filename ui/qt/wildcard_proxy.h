@@ -1,6 +1,7 @@
 #pragma once
 // Lists the files of an open-file dialog as the Windows dialog would for the same patterns:
-// "*.*" takes names without a dot too, and letters match regardless of case.
+// "*.*" takes names without a dot too, and letters match regardless of case; and in its order:
+// folders first, then files, by the column chosen, names in natural order.
 
 #include <QSortFilterProxyModel>
 
@@ -16,6 +17,7 @@ public:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     bool accepts(const QModelIndex& sourceIndex) const;
