@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 using testing_support::readBytes;
 using testing_support::TemporaryFolder;
@@ -94,6 +99,7 @@ private:
     }
     void step() {
         const HWND dialog = openDialog();
+        if (dialog == nullptr) handled_ = nullptr;  // a dialog opened next may get the same handle
         if (actions_.empty()) {
             if (dialog == nullptr && stopWhenDone_) PostQuitMessage(7);
             return;
@@ -136,6 +142,12 @@ protected:
         SendMessageW(control(Form1::kText1), EM_SETSEL, 0, -1);
         SendMessageW(control(Form1::kText1), WM_CLEAR, 0, 0);
         for (const wchar_t c : text) SendMessageW(control(Form1::kText1), WM_CHAR, c, 0);
+    }
+    // As a paste puts it: the whole text at once, TABs included.
+    void paste(const std::wstring& text) {
+        SetFocus(control(Form1::kText1));
+        SendMessageW(control(Form1::kText1), EM_SETSEL, 0, -1);
+        SendMessageW(control(Form1::kText1), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     }
     void click(int id) { PostMessageW(control(id), BM_CLICK, 0, 0); }
     void key(HWND target, WPARAM key) {
@@ -341,4 +353,134 @@ TEST_F(Form1Window, SortAUnicodeGlossaryWithJapaneseSourcesAndAQuestion) {
     EXPECT_EQ(seen[0].text, L"No tab is found in the line [\u8F9E\u3057\u3066] which can not be descended. Continue or not?");
     EXPECT_EQ(seen[1].text, wide(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), mark + le(fourLetters) + japanese + le("ab\ty\r\n") + question);
+}
+
+TEST_F(Form1Window, EnterPressesTheButtonThatHasTheFocus) {
+    bool dialogOpened = false;
+    Script script(form, {Script::act([&] {
+                             SetFocus(control(Form1::kCommand1));
+                             key(control(Form1::kCommand1), VK_RETURN);
+                         }),
+                         Script::reply([&](HWND dialog) {
+                             dialogOpened = GetDlgItem(dialog, kFileNameBox) != nullptr;
+                             press(dialog, IDCANCEL);
+                         }),
+                         Script::act([&] {
+                             SetFocus(control(Form1::kCommand2));
+                             key(control(Form1::kCommand2), VK_RETURN);
+                         }),
+                         Script::reply(answer(IDOK, &seen)), Script::act([&] {
+                             SetFocus(control(Form1::kCommand3));
+                             key(control(Form1::kCommand3), VK_RETURN);
+                         })});
+    EXPECT_EQ(script.run(), 0);
+    EXPECT_TRUE(dialogOpened);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text.rfind(L"No file has been chosen yet.", 0), 0u);
+    EXPECT_EQ(form.window(), nullptr);
+}
+
+struct TypedName {
+    const char* name;
+    std::wstring (*typed)(const std::filesystem::path& file);
+};
+
+void PrintTo(const TypedName& c, std::ostream* out) { *out << c.name; }
+
+class TypedNames : public Form1Window, public ::testing::WithParamInterface<TypedName> {};
+
+TEST_P(TypedNames, NameTheirFileAndTheMessageGivesTheFullPath) {
+    const TemporaryFolder folder;
+    std::filesystem::create_directory(folder.path() / "My Files");
+    const auto input = folder.path() / "My Files" / "g.txt";
+    testing_support::writeBytes(input, "a\tb\r\nabc\td\r\n");
+    const auto savedDir = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const std::wstring typed = GetParam().typed(input);
+    std::wstring shown;
+    Script script(form, {[&] { paste(typed); }, [&] {
+                             shown = textOf(control(Form1::kText1));
+                             click(Form1::kCommand2);
+                         }},
+                  {answer(IDOK, &seen)});
+    EXPECT_EQ(script.run(), 0);
+    std::filesystem::current_path(savedDir);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(folder.path() / "My Files" / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(readBytes(folder.path() / "My Files" / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
+    EXPECT_EQ(shown, typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TypedNames,
+    ::testing::Values(TypedName{"QuotedAsCopyAsPathGivesIt", [](const std::filesystem::path& f) { return L"\"" + wide(f) + L"\""; }},
+                      TypedName{"WithSpacesAndTabsAround", [](const std::filesystem::path& f) { return L" \t " + wide(f) + L"  "; }},
+                      TypedName{"RelativeToTheWorkingFolder", [](const std::filesystem::path&) { return std::wstring(L"My Files\\g.txt"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// What Explorer hands a window that files are dropped on: a DROPFILES block with the names.
+HDROP droppedFiles(const std::vector<std::wstring>& names) {
+    std::wstring list;
+    for (const auto& name : names) list += name + L'\0';
+    list += L'\0';
+    const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+}  // namespace
+
+TEST_F(Form1Window, ADroppedFileIsChosenAndAFolderChangesNothing) {
+    const TemporaryFolder folder;
+    const auto first = folder.write("first.txt", "a\tb\r\nabc\td\r\n");
+    const auto second = folder.write("second.txt", "x\ty\r\n");
+    std::filesystem::create_directory(folder.path() / "sub");
+    std::wstring afterFolder, afterFiles;
+    Script script(form, {Script::act([&] {
+                             PostMessageW(form.window(), WM_DROPFILES,
+                                          reinterpret_cast<WPARAM>(droppedFiles({wide(folder.path() / "sub")})), 0);
+                         }),
+                         Script::act([&] {
+                             afterFolder = textOf(control(Form1::kText1));
+                             PostMessageW(form.window(), WM_DROPFILES,
+                                          reinterpret_cast<WPARAM>(droppedFiles({wide(first), wide(second)})), 0);
+                         }),
+                         Script::act([&] {
+                             afterFiles = textOf(control(Form1::kText1));
+                             click(Form1::kCommand2);
+                         }),
+                         Script::reply(answer(IDOK, &seen))});
+    EXPECT_EQ(script.run(), 0);
+    EXPECT_EQ(afterFolder, L"Enter or browse a file name to sort");
+    EXPECT_EQ(afterFiles, wide(first));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(folder.path() / "first_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "second_sorted.txt"));
+}
+
+TEST_F(Form1Window, BrowseOpensInTheFolderOfTheFileChosenLast) {
+    const TemporaryFolder folder;
+    std::filesystem::create_directory(folder.path() / "one");
+    const auto first = folder.path() / "one" / "g.txt";
+    testing_support::writeBytes(first, "a\tb\r\n");
+    std::wstring openedIn;
+    Script script(form, {Script::act([&] { click(Form1::kCommand1); }),
+                         Script::reply([&](HWND dialog) {
+                             SetDlgItemTextW(dialog, kFileNameBox, wide(first).c_str());
+                             press(dialog, IDOK);
+                         }),
+                         Script::act([&] { click(Form1::kCommand1); }),
+                         Script::reply([&](HWND dialog) {
+                             wchar_t path[MAX_PATH] = {};
+                             SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
+                             openedIn = path;
+                             press(dialog, IDCANCEL);
+                         })});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_EQ(std::filesystem::path(openedIn), folder.path() / "one");
 }

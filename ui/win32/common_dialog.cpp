@@ -35,6 +35,7 @@ bool CommonDialog::ShowOpen() {
     open.hwndOwner = owner_;
     open.lpstrFilter = filter.c_str();
     open.nFilterIndex = 1;
+    open.lpstrInitialDir = InitDir.empty() ? nullptr : InitDir.c_str();
     open.lpstrFile = chosen.data();
     open.nMaxFile = static_cast<DWORD>(chosen.size());
     open.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;

@@ -11,6 +11,8 @@ public:
 
     // "description|pattern|description|pattern", as written in the program.
     std::wstring Filter;
+    // The folder the dialog opens in; empty: the system's default.
+    std::wstring InitDir;
     // The chosen file's full path; left as it was when the dialog is dismissed.
     std::wstring FileName;
 

@@ -3,8 +3,10 @@
 #include "form1_design.h"
 #include "message_box.h"
 #include "sort_command.h"
+#include "typed_name.h"
 #include "wide_text.h"
 
+using sorting::narrow;
 using sorting::widen;
 
 namespace {
@@ -88,7 +90,8 @@ Form1::~Form1() {
 
 bool Form1::show(int showCommand) {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    const DWORD extendedStyle = WS_EX_CONTROLPARENT;
+    // Files dropped anywhere on the window, its controls included, come to it.
+    const DWORD extendedStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
     RECT frame{0, 0, pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips)};
     AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
     window_ = CreateWindowExW(extendedStyle, kWindowClass, widen(form1_design::kCaption).c_str(), style, CW_USEDEFAULT,
@@ -148,17 +151,21 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             cancel();
             return 0;
         case kText1:
-            // The label invites typing the path, so what is typed is the file to sort.
+            // The label invites typing or pasting the path, so what is typed names the file to
+            // sort; Text1 shows it as typed.
             if (HIWORD(wParam) == EN_CHANGE && !settingText1_) {
                 const int length = GetWindowTextLengthW(Text1);
                 std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
                 GetWindowTextW(Text1, typed.data(), length + 1);
                 typed.resize(static_cast<std::size_t>(length));
-                FileName = typed;
+                FileName = typed_name::fullPath(narrow(typed), false).wstring();
             }
             return 0;
         }
         break;
+    case WM_DROPFILES:
+        dropped(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_ACTIVATE:
         // Give the focus back to the control that had it when the window was last left.
         if (LOWORD(wParam) == WA_INACTIVE) {
@@ -181,9 +188,25 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Form1::browse() {
     CommonDialog1.Filter = widen(form1_design::kBrowseFilter);
+    CommonDialog1.InitDir = typed_name::existingFolderOf(FileName).wstring();  // empty: where it opens by default
     if (!CommonDialog1.ShowOpen()) return;
-    FileName = CommonDialog1.FileName;
+    choose(CommonDialog1.FileName);
+}
+
+void Form1::choose(const std::wstring& fileName) {
+    FileName = fileName;
     setText1(FileName);
+}
+
+// Of several files dropped, the first; a folder changes nothing.
+void Form1::dropped(HDROP drop) {
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        std::wstring name(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) choose(name);
+    }
+    DragFinish(drop);
 }
 
 void Form1::sort() {
@@ -192,6 +215,14 @@ void Form1::sort() {
 }
 
 void Form1::cancel() { DestroyWindow(window_); }
+
+bool Form1::pressOnEnter(const MSG& message) const {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
+    if (message.hwnd != Command1 && message.hwnd != Command2 && message.hwnd != Command3) return false;
+    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(message.hwnd));
+    return true;
+}
 
 void Form1::setText1(const std::wstring& text) {
     settingText1_ = true;
@@ -202,6 +233,7 @@ void Form1::setText1(const std::wstring& text) {
 int runMessageLoop(Form1& form) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.pressOnEnter(message)) continue;
         if (form.window() != nullptr && IsDialogMessageW(form.window(), &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

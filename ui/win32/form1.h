@@ -6,6 +6,7 @@
 
 #include <string>
 #include <windows.h>
+#include <shellapi.h>
 
 class Form1 {
 public:
@@ -20,6 +21,9 @@ public:
     // Creates and shows the window with the focus in Text1; false if Windows refused to create it.
     bool show(int showCommand);
     HWND window() const { return window_; }
+    // Enter presses the button that has the focus, as in the system's dialogs (no button is the
+    // default, so Enter elsewhere presses none); true when `message` was that key.
+    bool pressOnEnter(const MSG& message) const;
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -28,6 +32,8 @@ private:
     void browse();
     void sort();
     void cancel();
+    void choose(const std::wstring& fileName);
+    void dropped(HDROP drop);
     void setText1(const std::wstring& text);
 
     HWND window_ = nullptr;
