@@ -11,6 +11,8 @@
 #include "sort_error.h"
 #include "tab_position_log.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <new>
 #include <optional>
@@ -35,7 +37,28 @@ struct Scan {
     FileIdentity identity;
 };
 
-enum class ScanEnd { Complete, Stopped };
+// Tells the services how far the sort has come, a few dozen times a second at most: the share of
+// the input read so far, across both readings.
+class ProgressReport {
+public:
+    ProgressReport(SortServices& services, std::uint64_t inputSize, std::chrono::milliseconds every)
+        : services_(services), total_(2 * static_cast<double>(inputSize)), every_(every) {}
+
+    // False once the user has stopped the sort.
+    bool at(std::uint64_t bytesRead) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < every_) return true;
+        last_ = now;
+        return services_.progress(total_ > 0 ? std::min(1.0, static_cast<double>(bytesRead) / total_) : 0.0);
+    }
+    bool whole() { return services_.progress(1.0); }
+
+private:
+    SortServices& services_;
+    double total_;
+    std::chrono::milliseconds every_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 class SortRun {
 public:
@@ -47,10 +70,12 @@ public:
 
 private:
     std::optional<Failure> readMark(InputFile& file);
-    std::optional<Failure> scanPass(ScanEnd& end);
+    std::optional<Failure> scanPass();
     std::optional<Failure> outputPass();
-    std::optional<Failure> askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line, ScanEnd& end);
-    void askAboutLine(const std::string& shown, ScanEnd& end);
+    std::optional<Failure> askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line);
+    void askAboutLine(const std::string& shown);
+    // Reports the reading's progress once a block has been read; false when the user stopped.
+    bool carryOn(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported);
 
     Failure readFailure(std::error_code error) const {
         if (error == SortError::inputChanged) return {messages::inputChanged(input_)};
@@ -64,6 +89,8 @@ private:
     TextEncoding encoding_;  // the system's, unless a byte-order mark names another
     ByteOrderMark mark_;
     Scan scan_;
+    std::optional<ProgressReport> progress_;
+    bool stopped_ = false;  // Cancel at a question or in the progress window
 };
 
 SortOutcome SortRun::run() {
@@ -74,10 +101,9 @@ SortOutcome SortRun::run() {
     }
     std::optional<Failure> failure;
     try {
-        ScanEnd end = ScanEnd::Complete;
-        failure = scanPass(end);
-        if (!failure && end == ScanEnd::Stopped) return SortOutcome::Stopped;
-        if (!failure) failure = outputPass();
+        failure = scanPass();
+        if (!failure && !stopped_) failure = outputPass();
+        if (!failure && stopped_) return SortOutcome::Stopped;
     } catch (const std::bad_alloc&) {
         failure = Failure{messages::notEnoughMemory(input_)};
     }
@@ -90,19 +116,29 @@ SortOutcome SortRun::run() {
     return SortOutcome::Sorted;
 }
 
-std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
+bool SortRun::carryOn(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported) {
+    if (reader.bytesRead() == reported) return true;
+    reported = reader.bytesRead();
+    if (!progress_->at(readingsBefore + reported)) stopped_ = true;
+    return !stopped_;
+}
+
+std::optional<Failure> SortRun::scanPass() {
     InputFile file;
     if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
     if (const std::error_code error = file.identity(scan_.identity)) return readFailure(error);
     if (auto failure = readMark(file)) return failure;
+    progress_.emplace(services_, scan_.identity.size, options_.progressEvery);
 
     LineReader reader(file, options_.readBlockSize, mark_.bytes.size(), encoding_);
     PiecedLine pieced(encoding_, kLineEndShown);
     LineSegment segment;
+    std::uint64_t reported = 0;
     for (;;) {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
+        if (!carryOn(reader, 0, reported)) return std::nullopt;
         std::uint64_t position = 0;
         std::uint64_t length = 0;
         bool knownFromFirstSegment = true;
@@ -111,7 +147,7 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
             length = segment.bytes.size();
             if (position == 0) {
                 const LineExcerpt line{segment.bytes, segment.bytes, length, characterCount(segment.bytes, encoding_)};
-                askAboutLine(shownLine(line, encoding_), end);
+                askAboutLine(shownLine(line, encoding_));
             }
         } else {  // a line longer than a read block
             if (segment.startsLine) pieced.start();
@@ -121,10 +157,10 @@ std::optional<Failure> SortRun::scanPass(ScanEnd& end) {
             length = pieced.length();
             knownFromFirstSegment = pieced.tabInFirstPiece();
             if (position == 0) {
-                if (auto failure = askAboutPiecedLine(file, segment.lineOffset, pieced, end)) return failure;
+                if (auto failure = askAboutPiecedLine(file, segment.lineOffset, pieced)) return failure;
             }
         }
-        if (end == ScanEnd::Stopped) return std::nullopt;
+        if (stopped_) return std::nullopt;
         if (!scan_.log.append(position) && !knownFromFirstSegment) scan_.lateTabPositions.push_back(position);
         scan_.layout.count(position, length + encoding_.lineEnd().size());
     }
@@ -143,8 +179,7 @@ std::optional<Failure> SortRun::readMark(InputFile& file) {
     return std::nullopt;
 }
 
-std::optional<Failure> SortRun::askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line,
-                                                   ScanEnd& end) {
+std::optional<Failure> SortRun::askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line) {
     // Only what the question shows is read back: the beginning, and the end from a character boundary.
     const std::uint64_t length = line.length();
     std::string beginning(std::min<std::uint64_t>(length, kLineShownWhole), '\0');
@@ -154,13 +189,13 @@ std::optional<Failure> SortRun::askAboutPiecedLine(InputFile& file, std::uint64_
         if (const std::error_code error = file.readAt(offset, bytes->data(), bytes->size(), got)) return readFailure(error);
         if (got != bytes->size()) return readFailure(SortError::inputChanged);
     }
-    askAboutLine(shownLine({beginning, ending, length, line.characters()}, encoding_), end);
+    askAboutLine(shownLine({beginning, ending, length, line.characters()}, encoding_));
     return std::nullopt;
 }
 
-void SortRun::askAboutLine(const std::string& shown, ScanEnd& end) {
+void SortRun::askAboutLine(const std::string& shown) {
     const int answer = services_.messageBox(messages::noTabQuestion(shown), kOkCancelQuestion);
-    if (answer == kAnswerCancel) end = ScanEnd::Stopped;
+    if (answer == kAnswerCancel) stopped_ = true;
 }
 
 std::optional<Failure> SortRun::outputPass() {
@@ -194,10 +229,12 @@ std::optional<Failure> SortRun::outputPass() {
     LineReader reader(file, options_.readBlockSize, mark_.bytes.size(), encoding_);
     LineSegment segment;
     std::uint32_t slot = OutputLayout::kNoSlot;
+    std::uint64_t reported = 0;
     for (;;) {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
+        if (!carryOn(reader, scan_.identity.size, reported)) return std::nullopt;
         if (segment.startsLine) {
             std::uint64_t position = 0;
             if (!scan_.log.next(position)) {
@@ -222,6 +259,10 @@ std::optional<Failure> SortRun::outputPass() {
         return readFailure(SortError::inputChanged);
     }
     file.close();
+    if (!progress_->whole()) {  // the last moment to stop: the old output is still in place
+        stopped_ = true;
+        return std::nullopt;
+    }
     if (const std::error_code error = output.commit()) {
         if (output.oldOutputDamaged()) return Failure{messages::outputDamaged(output_, systemReason(error))};
         return Failure{messages::outputCannotBeWritten(output_, systemReason(error))};

@@ -6,6 +6,7 @@
 
 #include "text_encoding.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -27,13 +28,20 @@ public:
     virtual void endProgram() = 0;
     // The encoding in which lines are counted.
     virtual const TextEncoding& textEncoding() const = 0;
+    // How far the sort has come: the share of the input read so far across both readings, from 0
+    // to 1 (1 just before the sorted file replaces the old one), a few dozen times a second at
+    // most. False stops the sort as Cancel at a question does: nothing is written.
+    virtual bool progress(double share) {
+        (void)share;
+        return true;
+    }
 };
 
 enum class SortOutcome {
     Sorted,         // saved, reported, and the program is ending
     NoFileChosen,   // back to the window
     InputMissing,   // back to the window
-    Stopped,        // the user cancelled at a line without a TAB; back to the window
+    Stopped,        // the user cancelled at a line without a TAB or in the progress window; back to the window
     Failed,         // a file could not be read or written; reported, back to the window
 };
 
@@ -44,6 +52,8 @@ struct SortOptions {
     std::size_t tabPositionLogSize = std::size_t{2} << 20;
     // False: the sorted lines go to a named temporary file even where the system has unnamed ones.
     bool unnamedTemporaryFiles = true;
+    // The least time between two reports of progress.
+    std::chrono::milliseconds progressEvery{40};
 };
 
 SortOutcome runSortCommand(const std::filesystem::path& fileName, SortServices& services,
