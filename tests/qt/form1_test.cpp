@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSortFilterProxyModel>
@@ -98,6 +99,19 @@ ModalScript::Handler chooseFile(const std::filesystem::path& file) {
         nameEdit->setText(nativeText(file));  // typed key by key, the completer would step into folders
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
     };
+}
+
+// A glossary that takes seconds when read in tiny blocks.
+std::string slowGlossary() {
+    std::string text;
+    for (int i = 0; i < 400000; ++i) text += std::string(1 + i % 50, 's') + "\tx\r\n";
+    return text;
+}
+
+sorting::SortOptions readInTinyBlocks() {
+    sorting::SortOptions options;
+    options.readBlockSize = 4;
+    return options;
 }
 
 void waitFor(const ModalScript& script) { QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 10000); }
@@ -578,6 +592,79 @@ private slots:
         bold.setBold(true);
         QVERIFY2(box.width() >= QFontMetrics(bold).horizontalAdvance(caption) + 100,
                  qPrintable(QStringLiteral("box %1 wide").arg(box.width())));
+    }
+
+    void aLongSortShowsItsProgressAndCancelThereLeavesEveryFileAsItWas() {
+        for (const bool byEscape : {false, true}) {
+            init();
+            const TemporaryFolder folder;
+            const auto input = folder.write("big.txt", slowGlossary());
+            const auto output = folder.write("big_sorted.txt", "the earlier sorted file\r\n");
+            form->setSortOptions(readInTinyBlocks());
+            typePath(input);
+            QString caption, label;
+            int maximum = 0;
+            bool form1TookInput = true;
+            ModalScript cancel({[&](QWidget* modal) {
+                auto* progress = qobject_cast<QProgressDialog*>(modal);
+                QVERIFY2(progress != nullptr, "the progress window should be open");
+                caption = progress->windowTitle();
+                label = progress->labelText();
+                maximum = progress->maximum();
+                form1TookInput = form->isEnabled() && QApplication::activeModalWidget() != progress;
+                QTRY_VERIFY(progress->value() > 0);
+                if (byEscape) {
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                } else {
+                    progress->findChild<QPushButton*>()->click();
+                }
+            }});
+            QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+            waitFor(cancel);
+            QCOMPARE(caption, QStringLiteral("Sort Sources"));
+            QCOMPARE(label, "Sorting " + nativeText(input) + QString::fromUtf8(" \xE2\x80\xA6"));
+            QCOMPARE(maximum, 1000);
+            QVERIFY(!form1TookInput);
+            QVERIFY(form->isVisible());
+            QCOMPARE(folder.entries(), (std::vector<std::string>{"big.txt", "big_sorted.txt"}));
+            QCOMPARE(readBytes(output), std::string("the earlier sorted file\r\n"));
+            // and the window works again
+            form->setSortOptions({});
+            const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
+            QCOMPARE(seen.at(0).text, nativeText(output) + " was successfully sorted and saved.");
+        }
+    }
+
+    void aQuestionDuringALongSortComesAboveTheProgressWindow() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("big.txt", slowGlossary() + "no tab\r\n");
+        form->setSortOptions(readInTinyBlocks());
+        typePath(input);
+        QString questionOver;
+        ModalScript script({[&](QWidget* modal) { QVERIFY(qobject_cast<QProgressDialog*>(modal) != nullptr); },
+                            [&](QWidget* modal) {
+                                questionOver = modal->parentWidget() ? modal->parentWidget()->metaObject()->className() : "";
+                                answer(QMessageBox::Cancel)(modal);
+                            }});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(script);
+        QCOMPARE(questionOver, QStringLiteral("QProgressDialog"));
+        QCOMPARE(folder.entries(), std::vector<std::string>{"big.txt"});
+    }
+
+    void aShortSortShowsNoProgressWindow() {
+        const TemporaryFolder folder;
+        typePath(folder.write("g.txt", "ab\tx\r\n"));
+        QStringList modals;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modals << modal->metaObject()->className();
+        });
+        watch.start(1);
+        sortAnswering({QMessageBox::Ok});
+        watch.stop();
+        modals.removeDuplicates();
+        QCOMPARE(modals, QStringList{"QMessageBox"});
     }
 
     void sortBeforeChoosingAFileAsksForOne() {

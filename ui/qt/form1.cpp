@@ -1,7 +1,7 @@
 #include "form1.h"
 
 #include "form1_design.h"
-#include "message_box.h"
+#include "qt_sort_services.h"
 #include "sort_command.h"
 
 #include "typed_name.h"
@@ -40,24 +40,6 @@ void place(QWidget* widget, const form1_design::Control& design) {
     widget->setObjectName(text(design.name));
     widget->setGeometry(pixels(design.left), pixels(design.top), pixels(design.width), pixels(design.height));
 }
-
-// What the Sort command needs of this desktop: its message boxes, the end of the program, and the
-// encoding of the user's locale.
-class QtSortServices : public sorting::SortServices {
-public:
-    explicit QtSortServices(QWidget* window) : window_(window), encoding_(sorting::systemTextEncoding()) {}
-
-    int messageBox(const std::string& message, int style) override {
-        return showMessageBox(window_, text(message), style);
-    }
-    // The window is the program's only one: once it closes, the event loop ends with status 0.
-    void endProgram() override { window_->close(); }
-    const sorting::TextEncoding& textEncoding() const override { return encoding_; }
-
-private:
-    QWidget* window_;
-    sorting::TextEncoding encoding_;
-};
 
 }  // namespace
 
@@ -168,9 +150,11 @@ void Form1::browse() {
 }
 
 void Form1::sort() {
-    QtSortServices services(this);
-    sorting::runSortCommand(pathOf(FileName), services);
+    QtSortServices services(this, FileName);
+    sorting::runSortCommand(pathOf(FileName), services, sortOptions_);
 }
+
+void Form1::setSortOptions(const sorting::SortOptions& options) { sortOptions_ = options; }
 
 void Form1::cancel() {
     close();

@@ -2,6 +2,7 @@
 // The program's one window: choose a glossary (Browse, or type its path), Sort it, or Cancel.
 
 #include "common_dialog.h"
+#include "sort_command.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,6 +20,8 @@ class Form1 : public QWidget {
 
 public:
     explicit Form1(QWidget* parent = nullptr);
+    // What the Sort command works with; tests make it read in small blocks, so that it takes a while.
+    void setSortOptions(const sorting::SortOptions& options);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,4 +43,5 @@ private:
     QPushButton* Command3;
     CommonDialog CommonDialog1;
     QString FileName;
+    sorting::SortOptions sortOptions_;
 };
