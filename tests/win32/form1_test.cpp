@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "form1.h"
+#include "progress_window.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,11 @@ HWND openDialog() {
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM result) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            // The system's dialogs and message boxes, and the program's own progress window.
+            const std::wstring kind(name);
+            if ((kind != L"#32770" && kind != ProgressWindow::kClassName) || !IsWindowVisible(window)) return TRUE;
             *reinterpret_cast<HWND*>(result) = window;
             return FALSE;
         },
@@ -483,4 +486,72 @@ TEST_F(Form1Window, BrowseOpensInTheFolderOfTheFileChosenLast) {
     script.stopWhenDone();
     EXPECT_EQ(script.run(), 7);
     EXPECT_EQ(std::filesystem::path(openedIn), folder.path() / "one");
+}
+
+namespace {
+std::string slowGlossary() {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += std::string(1 + i % 50, 's') + "\tx\r\n";
+    return text;
+}
+
+bool hasChildOfClass(HWND window, const wchar_t* kind) {
+    struct Search {
+        const wchar_t* kind;
+        bool found;
+    } search{kind, false};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            GetClassNameW(child, name, 64);
+            if (_wcsicmp(name, s->kind) == 0) s->found = true;
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+}  // namespace
+
+TEST_F(Form1Window, ALongSortShowsItsProgressAndCancelThereLeavesEveryFileAsItWas) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("big.txt", slowGlossary());
+    const auto output = folder.write("big_sorted.txt", "the earlier sorted file\r\n");
+    sorting::SortOptions slow;
+    slow.readBlockSize = 4;
+    form.setSortOptions(slow);
+    std::wstring caption;
+    bool hasBar = false, form1Disabled = false, form1EnabledAfter = false;
+    Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] { click(Form1::kCommand2); }),
+                         Script::reply([&](HWND progress) {
+                             caption = textOf(progress);
+                             hasBar = hasChildOfClass(progress, L"msctls_progress32");
+                             form1Disabled = !IsWindowEnabled(form.window());
+                             press(progress, IDCANCEL);
+                         }),
+                         Script::act([&] { form1EnabledAfter = IsWindowEnabled(form.window()) != FALSE; })});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_EQ(caption, L"Sort Sources");
+    EXPECT_TRUE(hasBar);
+    EXPECT_TRUE(form1Disabled);
+    EXPECT_TRUE(form1EnabledAfter);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"big.txt", "big_sorted.txt"}));
+    EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
+}
+
+TEST_F(Form1Window, AShortSortShowsNoProgressWindow) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "ab\tx\r\n");
+    bool progressShown = true;
+    Script script(form, {[&] { type(wide(input)); }, [&] { click(Form1::kCommand2); }},
+                  {[&](HWND box) {
+                      progressShown = FindWindowW(ProgressWindow::kClassName, nullptr) != nullptr;
+                      answer(IDOK, &seen)(box);
+                  }});
+    EXPECT_EQ(script.run(), 0);
+    EXPECT_FALSE(progressShown);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
 }

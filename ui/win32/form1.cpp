@@ -2,9 +2,14 @@
 
 #include "form1_design.h"
 #include "message_box.h"
+#include "progress_design.h"
+#include "progress_window.h"
 #include "sort_command.h"
 #include "typed_name.h"
 #include "wide_text.h"
+
+#include <chrono>
+#include <memory>
 
 using sorting::narrow;
 using sorting::widen;
@@ -13,19 +18,36 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"SortSourcesForm1";
 
-// What the Sort command needs of this desktop: its message boxes, the end of the program, and the
-// ANSI code page.
+// What the Sort command needs of this desktop: its message boxes, its progress window, the end of
+// the program, and the ANSI code page.
 class Win32SortServices : public sorting::SortServices {
 public:
-    explicit Win32SortServices(HWND window) : window_(window), encoding_(sorting::systemTextEncoding()) {}
+    Win32SortServices(HWND window, const std::wstring& fileName)
+        : window_(window), fileName_(fileName), encoding_(sorting::systemTextEncoding()),
+          started_(std::chrono::steady_clock::now()) {}
 
-    int messageBox(const std::string& text, int style) override { return showMessageBox(window_, text, style); }
-    void endProgram() override { DestroyWindow(window_); }
+    // Over the progress window while it is open, so that a question comes on top of it.
+    int messageBox(const std::string& text, int style) override {
+        return showMessageBox(progress_ ? progress_->window() : window_, text, style);
+    }
+    void endProgram() override {
+        progress_.reset();
+        DestroyWindow(window_);
+    }
     const sorting::TextEncoding& textEncoding() const override { return encoding_; }
+    bool progress(double share) override {
+        if (!progress_ && share < 1.0 && std::chrono::steady_clock::now() - started_ >= progress_design::kShowAfter) {
+            progress_ = std::make_unique<ProgressWindow>(window_, widen(progress_design::text(narrow(fileName_))));
+        }
+        return !progress_ || progress_->show(progress_design::barStep(share));
+    }
 
 private:
     HWND window_;
+    std::wstring fileName_;
     sorting::TextEncoding encoding_;
+    std::chrono::steady_clock::time_point started_;
+    std::unique_ptr<ProgressWindow> progress_;
 };
 
 int screenDotsPerInch() {
@@ -210,8 +232,8 @@ void Form1::dropped(HDROP drop) {
 }
 
 void Form1::sort() {
-    Win32SortServices services(window_);
-    sorting::runSortCommand(std::filesystem::path(FileName), services);
+    Win32SortServices services(window_, FileName);
+    sorting::runSortCommand(std::filesystem::path(FileName), services, sortOptions_);
 }
 
 void Form1::cancel() { DestroyWindow(window_); }

@@ -3,6 +3,7 @@
 // Sort it, or Cancel.
 
 #include "common_dialog.h"
+#include "sort_command.h"
 
 #include <string>
 #include <windows.h>
@@ -21,6 +22,8 @@ public:
     // Creates and shows the window with the focus in Text1; false if Windows refused to create it.
     bool show(int showCommand);
     HWND window() const { return window_; }
+    // What the Sort command works with; tests make it read in small blocks, so that it takes a while.
+    void setSortOptions(const sorting::SortOptions& options) { sortOptions_ = options; }
     // Enter presses the button that has the focus, as in the system's dialogs (no button is the
     // default, so Enter elsewhere presses none); true when `message` was that key.
     bool pressOnEnter(const MSG& message) const;
@@ -44,6 +47,7 @@ private:
     HWND Command3 = nullptr;
     CommonDialog CommonDialog1;
     std::wstring FileName;
+    sorting::SortOptions sortOptions_;
     HFONT dialogFont_ = nullptr;
     HFONT labelFont_ = nullptr;
     bool settingText1_ = false;
