@@ -49,7 +49,6 @@ bool CommonDialog::ShowOpen() {
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, usePatternsOf);
     if (!descriptions.isEmpty()) usePatternsOf(descriptions.front());
-    proxy->sort(0, Qt::AscendingOrder);
 
     if (!InitDir.isEmpty()) dialog.setDirectory(InitDir);
     dialog.setSidebarUrls(placesOnTheSideBar());
@@ -62,6 +61,7 @@ bool CommonDialog::ShowOpen() {
         for (int column = 1; column < header->count(); ++column) {
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         }
+        list->sortByColumn(0, Qt::AscendingOrder);  // by name, whatever the last dialog was sorted by
     }
     const QRect screen = owner_ != nullptr && owner_->screen() != nullptr ? owner_->screen()->availableGeometry()
                                                                          : QRect(0, 0, 1024, 768);

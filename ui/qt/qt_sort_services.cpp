@@ -52,5 +52,7 @@ bool QtSortServices::progress(double share) {
     }
     progress_->setValue(progress_design::barStep(share));
     QCoreApplication::processEvents();  // repaint, move, and hear Cancel or Esc
-    return !progress_->wasCanceled();
+    const bool carryOn = !progress_->wasCanceled();
+    if (share >= 1.0) delete progress_;  // all read: what follows is the closing message
+    return carryOn;
 }

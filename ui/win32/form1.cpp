@@ -39,7 +39,9 @@ public:
         if (!progress_ && share < 1.0 && std::chrono::steady_clock::now() - started_ >= progress_design::kShowAfter) {
             progress_ = std::make_unique<ProgressWindow>(window_, widen(progress_design::text(narrow(fileName_))));
         }
-        return !progress_ || progress_->show(progress_design::barStep(share));
+        const bool carryOn = !progress_ || progress_->show(progress_design::barStep(share));
+        if (share >= 1.0) progress_.reset();  // all read: what follows is the closing message
+        return carryOn;
     }
 
 private:
