@@ -4,7 +4,7 @@
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
-    SetProcessDPIAware();  // lay the window out in the screen's real pixels
+    // The manifest makes the program aware of each monitor's scale; Form1 follows it.
     Form1 form;
     if (!form.show(showCommand)) return 1;
     return runMessageLoop(form);

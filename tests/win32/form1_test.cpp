@@ -5,9 +5,11 @@
 #include "engine_fixture.h"
 #include "form1.h"
 #include "progress_window.h"
+#include "wide_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -554,4 +556,64 @@ TEST_F(Form1Window, AShortSortShowsNoProgressWindow) {
     EXPECT_FALSE(progressShown);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+}
+
+TEST_F(Form1Window, CarriesItsManifestVersionAndIcon) {
+    // The manifest: themed controls and each monitor's own scale.
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+                               SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_NE(manifest.find(">PerMonitorV2<"), std::string::npos);
+    EXPECT_NE(manifest.find("<longPathAware"), std::string::npos);
+    EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);  // Windows 10 and 11
+
+    // The version, as Explorer's Properties read it, is the CMake project's.
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::vector<char> info(GetFileVersionInfoSizeW(self, nullptr));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(self, 0, static_cast<DWORD>(info.size()), info.data()));
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", reinterpret_cast<void**>(&value),
+                               &length));
+    EXPECT_EQ(std::wstring(value), sorting::widen(SORT_SOURCES_VERSION));
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName", reinterpret_cast<void**>(&value),
+                               &length));
+    EXPECT_EQ(std::wstring(value), L"Sort Sources");
+
+    // The window's class shows the program's own icon, not the system's generic one.
+    const auto classIcon = reinterpret_cast<HICON>(GetClassLongPtrW(form.window(), GCLP_HICON));
+    EXPECT_EQ(classIcon, LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    EXPECT_NE(classIcon, LoadIconW(nullptr, IDI_APPLICATION));
+}
+
+TEST_F(Form1Window, MovedToAMonitorOfAnotherScaleItIsLaidOutAgain) {
+    // 125 %, 120 dots per inch: the window still fits the tests' screen.
+    auto fontHeight = [](HWND control) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+        return std::abs(font.lfHeight);
+    };
+    const long before = fontHeight(control(Form1::kCommand1));
+    RECT suggested{40, 30, 40 + 900, 30 + 180};
+    SendMessageW(form.window(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    GetClientRect(form.window(), &client);
+    EXPECT_EQ(client.right, 893);  // 10710 twips at 120 dots per inch
+    EXPECT_EQ(client.bottom, 136);
+    RECT r{};
+    GetWindowRect(control(Form1::kCommand1), &r);
+    MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 810);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.right - r.left, 71);
+    EXPECT_EQ(r.bottom - r.top, 25);
+    EXPECT_GE(fontHeight(control(Form1::kCommand1)), before * 5 / 4 - 1);
+    RECT frame{};
+    GetWindowRect(form.window(), &frame);
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_EQ(frame.top, 30);
 }

@@ -4,6 +4,7 @@
 #include "message_box.h"
 #include "progress_design.h"
 #include "progress_window.h"
+#include "resource_ids.h"
 #include "sort_command.h"
 #include "typed_name.h"
 #include "wide_text.h"
@@ -52,15 +53,6 @@ private:
     std::unique_ptr<ProgressWindow> progress_;
 };
 
-int screenDotsPerInch() {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
-int pixels(int twips) { return form1_design::toPixels(twips, screenDotsPerInch()); }
-
 // The largest size of the dialog font, at most its own, in which the whole text fits the box.
 HFONT fontThatFits(const LOGFONTW& base, const std::wstring& text, int width, int height) {
     const HDC dc = GetDC(nullptr);
@@ -89,17 +81,17 @@ Form1::Form1() {
     windowClass.lpfnWndProc = &Form1::windowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    // The program's own icon in the title bar, the task bar and Alt+Tab.
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, 0,
+                                                      0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                        LR_SHARED));
+    if (windowClass.hIcon == nullptr) windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);  // fails harmlessly when a second Form1 registers it again
 
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    dialogFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    labelFont_ = fontThatFits(metrics.lfMessageFont, widen(form1_design::kLabel1.text), pixels(form1_design::kLabel1.width),
-                              pixels(form1_design::kLabel1.height));
 }
 
 Form1::~Form1() {
@@ -112,18 +104,22 @@ Form1::~Form1() {
     DeleteObject(labelFont_);
 }
 
+namespace {
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// Files dropped anywhere on the window, its controls included, come to it.
+constexpr DWORD kExtendedStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
+}  // namespace
+
 bool Form1::show(int showCommand) {
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    // Files dropped anywhere on the window, its controls included, come to it.
-    const DWORD extendedStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
-    RECT frame{0, 0, pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips)};
-    AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
-    window_ = CreateWindowExW(extendedStyle, kWindowClass, widen(form1_design::kCaption).c_str(), style, CW_USEDEFAULT,
-                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), this);
+    window_ = CreateWindowExW(kExtendedStyle, kWindowClass, widen(form1_design::kCaption).c_str(), kStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) return false;
     CommonDialog1.setOwner(window_);
     createControls();
+    // Laid out at the scale of the monitor the window opened on; WM_DPICHANGED lays it out again.
+    RECT placed{};
+    GetWindowRect(window_, &placed);
+    layOut(GetDpiForWindow(window_), placed.left, placed.top);
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
     SetFocus(Text1);
@@ -132,22 +128,54 @@ bool Form1::show(int showCommand) {
 
 void Form1::createControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    auto create = [&](const wchar_t* kind, DWORD style, int id, const form1_design::Control& design, HFONT font) {
-        const HWND control = CreateWindowExW(
-            kind == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, kind, widen(design.text).c_str(),
-            WS_CHILD | WS_VISIBLE | style, pixels(design.left), pixels(design.top), pixels(design.width),
-            pixels(design.height), window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        return control;
+    auto create = [&](const wchar_t* kind, DWORD style, int id, const form1_design::Control& design) {
+        return CreateWindowExW(kind == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, kind, widen(design.text).c_str(),
+                               WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
     // Created in tab order: the keyboard focus follows the order of creation.
     settingText1_ = true;
-    Text1 = create(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kText1, form1_design::kText1, dialogFont_);
+    Text1 = create(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kText1, form1_design::kText1);
     settingText1_ = false;
-    Command1 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand1, form1_design::kCommand1, dialogFont_);
-    Command2 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand2, form1_design::kCommand2, dialogFont_);
-    Command3 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand3, form1_design::kCommand3, dialogFont_);
-    Label1 = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kLabel1, form1_design::kLabel1, labelFont_);
+    Command1 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand1, form1_design::kCommand1);
+    Command2 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand2, form1_design::kCommand2);
+    Command3 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand3, form1_design::kCommand3);
+    Label1 = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kLabel1, form1_design::kLabel1);
+}
+
+void Form1::layOut(UINT dpi, int left, int top) {
+    dpi_ = dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+    auto pixels = [this](int twips) { return form1_design::toPixels(twips, static_cast<int>(dpi_)); };
+    const int width = pixels(form1_design::kClientWidthTwips), height = pixels(form1_design::kClientHeightTwips);
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, dpi_);
+    SetWindowPos(window_, nullptr, left, top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the frame drawn differs from the one computed for this scale, the client area still gets its size.
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (client.right != width || client.bottom != height) {
+        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + width - client.right,
+                     frame.bottom - frame.top + height - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+
+    // The system's message font at this scale; the label's steps down from it only if its text would not fit.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_);
+    const HFONT oldDialogFont = dialogFont_, oldLabelFont = labelFont_;
+    dialogFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    labelFont_ = fontThatFits(metrics.lfMessageFont, widen(form1_design::kLabel1.text), pixels(form1_design::kLabel1.width),
+                              pixels(form1_design::kLabel1.height));
+    for (const auto& [control, design] :
+         {std::pair{Text1, &form1_design::kText1}, std::pair{Command1, &form1_design::kCommand1},
+          std::pair{Command2, &form1_design::kCommand2}, std::pair{Command3, &form1_design::kCommand3},
+          std::pair{Label1, &form1_design::kLabel1}}) {
+        MoveWindow(control, pixels(design->left), pixels(design->top), pixels(design->width), pixels(design->height), TRUE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(control == Label1 ? labelFont_ : dialogFont_), TRUE);
+    }
+    DeleteObject(oldDialogFont);
+    DeleteObject(oldLabelFont);
 }
 
 LRESULT CALLBACK Form1::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -190,6 +218,11 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         dropped(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_DPICHANGED: {  // moved to a monitor of another scale: the system suggests where
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        layOut(HIWORD(wParam), suggested->left, suggested->top);
+        return 0;
+    }
     case WM_ACTIVATE:
         // Give the focus back to the control that had it when the window was last left.
         if (LOWORD(wParam) == WA_INACTIVE) {

@@ -32,6 +32,8 @@ private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
+    // Places and sizes the window (at left, top) and its controls for `dpi`, with fonts to match.
+    void layOut(UINT dpi, int left, int top);
     void browse();
     void sort();
     void cancel();
@@ -48,6 +50,7 @@ private:
     CommonDialog CommonDialog1;
     std::wstring FileName;
     sorting::SortOptions sortOptions_;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HFONT dialogFont_ = nullptr;
     HFONT labelFont_ = nullptr;
     bool settingText1_ = false;
