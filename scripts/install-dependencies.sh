@@ -5,7 +5,8 @@
 set -euo pipefail
 
 program=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth)
-tests=(libgtest-dev googletest clang libclang-rt-14-dev mingw-w64 wine wine64 locales)
+tests=(libgtest-dev googletest clang libclang-rt-14-dev mingw-w64 wine wine64 locales
+       desktop-file-utils appstream dpkg-dev xdotool)
 packages=("${program[@]}")
 [ "${1:-}" = "--program" ] || packages+=("${tests[@]}")
 
