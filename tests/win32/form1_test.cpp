@@ -617,3 +617,42 @@ TEST_F(Form1Window, MovedToAMonitorOfAnotherScaleItIsLaidOutAgain) {
     EXPECT_EQ(frame.left, 40);
     EXPECT_EQ(frame.top, 30);
 }
+
+namespace {
+// Explorer's drag data: the files as CF_HDROP, read back through OLE as a drop target gets it.
+IDataObject* draggedFiles(const std::vector<std::wstring>& names) {
+    if (!OpenClipboard(nullptr)) return nullptr;
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, droppedFiles(names));
+    CloseClipboard();
+    IDataObject* data = nullptr;
+    return SUCCEEDED(OleGetClipboard(&data)) ? data : nullptr;
+}
+}  // namespace
+
+TEST_F(Form1Window, TheCursorTakesAFileAndRefusesAFolder) {
+    const TemporaryFolder folder;
+    const auto file = folder.write("g.txt", "a\tb\r\n");
+    std::filesystem::create_directory(folder.path() / "sub");
+    IDropTarget& target = form.dropTarget();
+    const POINTL at{100, 50};
+    struct Offer {
+        std::wstring name;
+        DWORD expected;
+    };
+    for (const Offer& offer : {Offer{wide(folder.path() / "sub"), static_cast<DWORD>(DROPEFFECT_NONE)},
+                               Offer{wide(file), static_cast<DWORD>(DROPEFFECT_COPY)}}) {
+        IDataObject* data = draggedFiles({offer.name});
+        ASSERT_NE(data, nullptr);
+        DWORD effect = DROPEFFECT_COPY;
+        EXPECT_EQ(target.DragEnter(data, MK_LBUTTON, at, &effect), S_OK);
+        EXPECT_EQ(effect, offer.expected) << std::filesystem::path(offer.name).string();
+        effect = DROPEFFECT_COPY;
+        target.DragOver(MK_LBUTTON, at, &effect);
+        EXPECT_EQ(effect, offer.expected);
+        effect = DROPEFFECT_COPY;
+        target.Drop(data, 0, at, &effect);
+        data->Release();
+    }
+    EXPECT_EQ(textOf(control(Form1::kText1)), wide(file));
+}

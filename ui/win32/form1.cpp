@@ -75,7 +75,7 @@ HFONT fontThatFits(const LOGFONTW& base, const std::wstring& text, int width, in
 
 }  // namespace
 
-Form1::Form1() {
+Form1::Form1() : dropTarget_([this](const std::wstring& file) { choose(file); }) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &Form1::windowProcedure;
@@ -102,6 +102,7 @@ Form1::~Form1() {
     }
     DeleteObject(dialogFont_);
     DeleteObject(labelFont_);
+    if (oleReady_) OleUninitialize();
 }
 
 namespace {
@@ -116,6 +117,10 @@ bool Form1::show(int showCommand) {
     if (window_ == nullptr) return false;
     CommonDialog1.setOwner(window_);
     createControls();
+    // Explorer's drags come to the drop target, which lets the cursor refuse a folder; a plain
+    // WM_DROPFILES is taken too.
+    oleReady_ = SUCCEEDED(OleInitialize(nullptr));
+    if (oleReady_) RegisterDragDrop(window_, &dropTarget_);
     // Laid out at the scale of the monitor the window opened on; WM_DPICHANGED lays it out again.
     RECT placed{};
     GetWindowRect(window_, &placed);
@@ -236,6 +241,7 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         cancel();
         return 0;
     case WM_DESTROY:
+        if (oleReady_) RevokeDragDrop(window_);
         window_ = nullptr;
         PostQuitMessage(0);
         return 0;
@@ -257,12 +263,8 @@ void Form1::choose(const std::wstring& fileName) {
 
 // Of several files dropped, the first; a folder changes nothing.
 void Form1::dropped(HDROP drop) {
-    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-        std::wstring name(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
-        name.resize(DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) choose(name);
-    }
+    const std::wstring file = FileDropTarget::fileIn(drop);
+    if (!file.empty()) choose(file);
     DragFinish(drop);
 }
 

@@ -3,6 +3,7 @@
 // Sort it, or Cancel.
 
 #include "common_dialog.h"
+#include "file_drop_target.h"
 #include "sort_command.h"
 
 #include <string>
@@ -22,6 +23,8 @@ public:
     // Creates and shows the window with the focus in Text1; false if Windows refused to create it.
     bool show(int showCommand);
     HWND window() const { return window_; }
+    // Where Explorer's drags arrive; tests offer it their data as Explorer would.
+    IDropTarget& dropTarget() { return dropTarget_; }
     // What the Sort command works with; tests make it read in small blocks, so that it takes a while.
     void setSortOptions(const sorting::SortOptions& options) { sortOptions_ = options; }
     // Enter presses the button that has the focus, as in the system's dialogs (no button is the
@@ -49,6 +52,8 @@ private:
     HWND Command3 = nullptr;
     CommonDialog CommonDialog1;
     std::wstring FileName;
+    FileDropTarget dropTarget_;
+    bool oleReady_ = false;
     sorting::SortOptions sortOptions_;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HFONT dialogFont_ = nullptr;
