@@ -74,7 +74,7 @@ private:
     std::optional<Failure> outputPass();
     std::optional<Failure> askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line);
     void askAboutLine(const std::string& shown);
-    // Reports the reading's progress once a block has been read; false when the user stopped.
+    // Reports the reading's progress, once a block has been read; false when the user stopped.
     bool carryOn(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported);
 
     Failure readFailure(std::error_code error) const {
@@ -117,7 +117,6 @@ SortOutcome SortRun::run() {
 }
 
 bool SortRun::carryOn(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported) {
-    if (reader.bytesRead() == reported) return true;
     reported = reader.bytesRead();
     if (!progress_->at(readingsBefore + reported)) stopped_ = true;
     return !stopped_;
@@ -138,7 +137,7 @@ std::optional<Failure> SortRun::scanPass() {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
-        if (!carryOn(reader, 0, reported)) return std::nullopt;
+        if (reader.bytesRead() != reported && !carryOn(reader, 0, reported)) return std::nullopt;
         std::uint64_t position = 0;
         std::uint64_t length = 0;
         bool knownFromFirstSegment = true;
@@ -234,7 +233,7 @@ std::optional<Failure> SortRun::outputPass() {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
-        if (!carryOn(reader, scan_.identity.size, reported)) return std::nullopt;
+        if (reader.bytesRead() != reported && !carryOn(reader, scan_.identity.size, reported)) return std::nullopt;
         if (segment.startsLine) {
             std::uint64_t position = 0;
             if (!scan_.log.next(position)) {

@@ -62,8 +62,7 @@ std::string_view TextEncoding::lineEnd() const {
     }
 }
 
-std::size_t findControl(std::string_view bytes, char control, const TextEncoding& encoding) {
-    if (!encoding.isUtf16()) return bytes.find(control);
+std::size_t findUtf16Control(std::string_view bytes, char control, const TextEncoding& encoding) {
     // The control byte of the unit is its low byte: first in little-endian, second in big-endian.
     const std::size_t low = encoding.kind == EncodingKind::Utf16LittleEndian ? 0 : 1;
     const char* data = bytes.data();
@@ -79,8 +78,7 @@ std::size_t findControl(std::string_view bytes, char control, const TextEncoding
     return std::string_view::npos;
 }
 
-bool startsWithControl(std::string_view bytes, char control, const TextEncoding& encoding) {
-    if (!encoding.isUtf16()) return !bytes.empty() && bytes[0] == control;
+bool startsWithUtf16Control(std::string_view bytes, char control, const TextEncoding& encoding) {
     if (bytes.size() < 2) return false;
     return encoding.kind == EncodingKind::Utf16LittleEndian ? bytes[0] == control && bytes[1] == '\0'
                                                              : bytes[0] == '\0' && bytes[1] == control;

@@ -39,11 +39,19 @@ struct TextEncoding {
     std::string_view lineEnd() const;
 };
 
+std::size_t findUtf16Control(std::string_view bytes, char control, const TextEncoding& encoding);
+bool startsWithUtf16Control(std::string_view bytes, char control, const TextEncoding& encoding);
+
 // Where the code unit of the control character `control` (TAB, CR or LF) first stands in `bytes`,
-// which start at a unit boundary; npos when it is not there.
-std::size_t findControl(std::string_view bytes, char control, const TextEncoding& encoding);
+// which start at a unit boundary; npos when it is not there. Called for every line: inline.
+inline std::size_t findControl(std::string_view bytes, char control, const TextEncoding& encoding) {
+    return encoding.isUtf16() ? findUtf16Control(bytes, control, encoding) : bytes.find(control);
+}
 // Whether `bytes` begin with the unit of `control`.
-bool startsWithControl(std::string_view bytes, char control, const TextEncoding& encoding);
+inline bool startsWithControl(std::string_view bytes, char control, const TextEncoding& encoding) {
+    if (encoding.isUtf16()) return startsWithUtf16Control(bytes, control, encoding);
+    return !bytes.empty() && bytes[0] == control;
+}
 
 // The encoding of the system's text files: the locale's codeset on POSIX, the ANSI code page on Windows.
 TextEncoding systemTextEncoding();
