@@ -569,9 +569,9 @@ TEST_F(Form1Window, CarriesItsManifestVersionAndIcon) {
     EXPECT_NE(manifest.find("<longPathAware"), std::string::npos);
     EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);  // Windows 10 and 11
 
-    // The version, as Explorer's Properties read it, is the CMake project's.
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    // The version, as Explorer's Properties read it from SortSources.exe, is the CMake project's.
+    const std::wstring program = sorting::widen(SORT_SOURCES_EXE);
+    const wchar_t* self = program.c_str();
     std::vector<char> info(GetFileVersionInfoSizeW(self, nullptr));
     ASSERT_FALSE(info.empty());
     ASSERT_TRUE(GetFileVersionInfoW(self, 0, static_cast<DWORD>(info.size()), info.data()));
@@ -583,6 +583,13 @@ TEST_F(Form1Window, CarriesItsManifestVersionAndIcon) {
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName", reinterpret_cast<void**>(&value),
                                &length));
     EXPECT_EQ(std::wstring(value), L"Sort Sources");
+
+    // The program carries the icon and the manifest the window tests carry.
+    const HMODULE file = LoadLibraryExW(self, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(FindResourceW(file, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
+    EXPECT_NE(FindResourceW(file, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr);  // RT_MANIFEST
+    FreeLibrary(file);
 
     // The window's class shows the program's own icon, not the system's generic one.
     const auto classIcon = reinterpret_cast<HICON>(GetClassLongPtrW(form.window(), GCLP_HICON));
