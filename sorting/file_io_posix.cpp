@@ -22,6 +22,21 @@ constexpr std::uint64_t kStartWritingEvery = std::uint64_t{16} << 20;
 
 std::error_code lastError() { return {errno, std::system_category()}; }
 
+// Reads at `offset` until `size` bytes or the end of the file.
+std::error_code readAll(int fd, std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, buffer + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
 std::error_code writeAll(int fd, std::uint64_t offset, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
@@ -78,10 +93,13 @@ void forgetOnSignal() {
     }
 }
 
+std::filesystem::path folderOf(const std::filesystem::path& name) {
+    const std::filesystem::path folder = name.parent_path();
+    return folder.empty() ? "." : folder;
+}
+
 void syncFolderOf(const std::filesystem::path& name) {
-    std::filesystem::path folder = name.parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);  // best effort: makes the rename itself survive a crash
         ::close(fd);
@@ -99,18 +117,7 @@ std::error_code InputFile::open(const std::filesystem::path& name) {
 }
 
 std::error_code InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(static_cast<int>(handle_), buffer + got, size - got,
-                                  static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return lastError();
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return {};
+    return readAll(static_cast<int>(handle_), offset, buffer, size, got);
 }
 
 std::error_code InputFile::identity(FileIdentity& out) const {
@@ -139,9 +146,7 @@ std::error_code OutputFile::create(const std::filesystem::path& finalName, bool 
                       (::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS))) {
         return SortError::outputReadOnly;
     }
-    std::filesystem::path folder = finalName.parent_path();
-    if (folder.empty()) folder = ".";
-    const std::error_code error = createIn(folder, unnamed);
+    const std::error_code error = createIn(folderOf(finalName), unnamed);
     if ((error.value() == EACCES || error.value() == EPERM) && replacing &&
         ::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) == 0) {
         // The folder takes no new files, but the old output may be written: sort elsewhere, then copy.
@@ -221,10 +226,8 @@ std::error_code OutputFile::putInPlace() {
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(handle_));
         if (::linkat(AT_FDCWD, self, AT_FDCWD, finalName_.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
         if (errno != EEXIST) return lastError();
-        std::filesystem::path folder = finalName_.parent_path();
-        if (folder.empty()) folder = ".";
         for (unsigned attempt = 0; temporaryName_.empty(); ++attempt) {
-            const std::filesystem::path name = folder / temporaryNameFor(attempt);
+            const std::filesystem::path name = folderOf(finalName_) / temporaryNameFor(attempt);
             if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 temporaryName_ = name;
                 removeOnSignal(temporaryName_);
@@ -244,16 +247,16 @@ std::error_code OutputFile::copyOverOldOutput() {
     std::vector<char> buffer(std::size_t{1} << 20);
     std::error_code error;
     for (std::uint64_t offset = 0; offset < size_ && !error;) {
-        const ssize_t n = ::pread(from, buffer.data(), std::min<std::uint64_t>(buffer.size(), size_ - offset),
-                                  static_cast<off_t>(offset));
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            error = n < 0 ? lastError() : std::error_code{EIO, std::system_category()};
+        std::size_t got = 0;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+        if ((error = readAll(from, offset, buffer.data(), want, got))) break;
+        if (got != want) {
+            error = {EIO, std::system_category()};
             break;
         }
         damaged_ = true;  // from the first byte written on, the old contents are gone
-        error = writeAll(to, offset, buffer.data(), static_cast<std::size_t>(n));
-        offset += static_cast<std::uint64_t>(n);
+        error = writeAll(to, offset, buffer.data(), got);
+        offset += got;
     }
     if (!error && ::ftruncate(to, static_cast<off_t>(size_)) != 0) error = lastError();
     if (!error && ::fsync(to) != 0) error = lastError();

@@ -25,6 +25,23 @@ OVERLAPPED at(std::uint64_t offset) {
 }
 
 constexpr std::size_t kLargestTransfer = 1u << 30;
+
+// Reads at `offset` until `size` bytes or the end of the file.
+std::error_code readAll(HANDLE h, std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        OVERLAPPED o = at(offset + got);
+        DWORD n = 0;
+        const DWORD ask = static_cast<DWORD>(std::min(size - got, kLargestTransfer));
+        if (!ReadFile(h, buffer + got, ask, &n, &o)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            return lastError();
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return {};
+}
 }  // namespace
 
 std::error_code InputFile::open(const std::filesystem::path& name) {
@@ -38,19 +55,7 @@ std::error_code InputFile::open(const std::filesystem::path& name) {
 }
 
 std::error_code InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        OVERLAPPED o = at(offset + got);
-        DWORD n = 0;
-        const DWORD ask = static_cast<DWORD>(std::min(size - got, kLargestTransfer));
-        if (!ReadFile(toHandle(handle_), buffer + got, ask, &n, &o)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) break;
-            return lastError();
-        }
-        if (n == 0) break;
-        got += n;
-    }
-    return {};
+    return readAll(toHandle(handle_), offset, buffer, size, got);
 }
 
 std::error_code InputFile::identity(FileIdentity& out) const {
@@ -190,17 +195,16 @@ std::error_code OutputFile::copyOverOldOutput() {
     std::vector<char> buffer(std::size_t{1} << 20);
     std::error_code error;
     for (std::uint64_t offset = 0; offset < size_ && !error;) {
-        OVERLAPPED o = at(offset);
-        DWORD n = 0;
-        const DWORD ask = static_cast<DWORD>(std::min<std::uint64_t>(buffer.size(), size_ - offset));
-        if (!ReadFile(from, buffer.data(), ask, &n, &o) || n == 0) {
-            error = n == 0 && GetLastError() == ERROR_SUCCESS ? std::error_code{ERROR_HANDLE_EOF, std::system_category()}
-                                                              : lastError();
+        std::size_t got = 0;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+        if ((error = readAll(from, offset, buffer.data(), want, got))) break;
+        if (got != want) {
+            error = {ERROR_HANDLE_EOF, std::system_category()};
             break;
         }
         damaged_ = true;  // from the first byte written on, the old contents are gone
-        error = writeAll(to, offset, buffer.data(), n);
-        offset += n;
+        error = writeAll(to, offset, buffer.data(), got);
+        offset += got;
     }
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size_);

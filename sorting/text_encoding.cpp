@@ -71,8 +71,8 @@ std::size_t findUtf16Control(std::string_view bytes, char control, const TextEnc
         const void* hit = std::memchr(data + from, control, bytes.size() - from);
         if (hit == nullptr) return std::string_view::npos;
         const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        const std::size_t unit = at - low;
-        if (at >= low && unit % 2 == 0 && unit + 1 < bytes.size() && data[unit + 1 - low] == '\0') return unit;
+        const std::size_t unit = at - low;  // `from` starts at `low`, so `at` is never below it
+        if (unit % 2 == 0 && unit + 1 < bytes.size() && data[unit + 1 - low] == '\0') return unit;
         from = at + 1;
     }
     return std::string_view::npos;
@@ -192,13 +192,12 @@ void takeNoRun(const unsigned char*, std::size_t, std::size_t&, std::uint64_t&) 
 
 constexpr bool isHighSurrogate(unsigned unit) { return (unit & 0xFC00) == 0xD800; }
 constexpr bool isLowSurrogate(unsigned unit) { return (unit & 0xFC00) == 0xDC00; }
+unsigned utf16UnitAt(const unsigned char* p, bool bigEndian) { return bigEndian ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8); }
 
 // Code points of UTF-16: a unit, or a high surrogate with the low one after it; an unpaired
 // surrogate counts as one, and so does an odd byte at the very end.
 std::size_t countUtf16(bool bigEndian, const unsigned char* p, std::size_t n, bool last, std::uint64_t& count) {
-    const auto unitAt = [&](std::size_t at) -> unsigned {
-        return bigEndian ? (p[at] << 8) | p[at + 1] : p[at] | (p[at + 1] << 8);
-    };
+    const auto unitAt = [&](std::size_t at) { return utf16UnitAt(p + at, bigEndian); };
     // In a word of four units, the bytes that would mark a surrogate: the high byte of each.
     const std::uint64_t highBytes = bigEndian ? 0x00F800F800F800F8ULL : 0xF800F800F800F800ULL;
     const std::uint64_t surrogate = bigEndian ? 0x00D800D800D800D8ULL : 0xD800D800D800D800ULL;
@@ -325,9 +324,7 @@ void appendUtf8(std::string& out, unsigned long codePoint) {
 
 std::string utf16DisplayText(std::string_view bytes, bool bigEndian) {
     const auto p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto unitAt = [&](std::size_t at) -> unsigned {
-        return bigEndian ? (p[at] << 8) | p[at + 1] : p[at] | (p[at + 1] << 8);
-    };
+    const auto unitAt = [&](std::size_t at) { return utf16UnitAt(p + at, bigEndian); };
     std::string out;
     std::size_t i = 0;
     for (; i + 2 <= bytes.size(); i += 2) {
@@ -367,9 +364,7 @@ std::size_t wholeCharacters(std::string_view bytes, const TextEncoding& encoding
 std::uint64_t tabPosition(std::string_view line, const TextEncoding& encoding) {
     const auto tab = findControl(line, '\t', encoding);
     if (tab == std::string_view::npos) return 0;
-    std::uint64_t count = 0;
-    countRun(encoding, reinterpret_cast<const unsigned char*>(line.data()), tab, true, count);
-    return count + 1;
+    return characterCount(line.substr(0, tab), encoding) + 1;
 }
 
 }  // namespace sorting
