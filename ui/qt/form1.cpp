@@ -111,17 +111,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (droppedFile(event->mimeData()).isEmpty()) {
-        event->ignore();  // the cursor shows the refusal
-    } else {
-        event->acceptProposedAction();
-    }
-}
+// Entering the window is moving over it for the first time.
+void Form1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event) {
     if (droppedFile(event->mimeData()).isEmpty()) {
-        event->ignore();
+        event->ignore();  // the cursor shows the refusal
     } else {
         event->acceptProposedAction();
     }

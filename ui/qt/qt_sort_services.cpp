@@ -13,9 +13,7 @@ QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stat
 }  // namespace
 
 QtSortServices::QtSortServices(QWidget* window, const QString& fileName)
-    : window_(window), fileName_(fileName), encoding_(sorting::systemTextEncoding()) {
-    running_.start();
-}
+    : window_(window), fileName_(fileName), encoding_(sorting::systemTextEncoding()) {}
 
 QtSortServices::~QtSortServices() { delete progress_; }
 
@@ -32,7 +30,7 @@ void QtSortServices::endProgram() {
 }
 
 bool QtSortServices::progress(double share) {
-    if (progress_ == nullptr && share < 1.0 && running_.elapsed() >= progress_design::kShowAfter.count()) {
+    if (progress_ == nullptr && schedule_.opensAt(share)) {
         progress_ = new QProgressDialog(text(progress_design::text(fileName_.toStdString())), text(progress_design::kCancel),
                                         0, progress_design::kBarSteps, window_);
         progress_->setWindowTitle(text(form1_design::kApplicationTitle));
@@ -53,6 +51,6 @@ bool QtSortServices::progress(double share) {
     progress_->setValue(progress_design::barStep(share));
     QCoreApplication::processEvents();  // repaint, move, and hear Cancel or Esc
     const bool carryOn = !progress_->wasCanceled();
-    if (share >= 1.0) delete progress_;  // all read: what follows is the closing message
+    if (progress_design::Schedule::closesAt(share)) delete progress_;
     return carryOn;
 }

@@ -2,9 +2,9 @@
 // What the Sort command needs of the Qt desktop: its message boxes, its progress window, the end
 // of the program, and the encoding of the user's locale.
 
+#include "progress_design.h"
 #include "sort_command.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -25,6 +25,6 @@ private:
     QWidget* window_;
     QString fileName_;
     sorting::TextEncoding encoding_;
-    QElapsedTimer running_;
+    progress_design::Schedule schedule_;
     QPointer<QProgressDialog> progress_;
 };

@@ -9,7 +9,6 @@
 #include "typed_name.h"
 #include "wide_text.h"
 
-#include <chrono>
 #include <memory>
 
 using sorting::narrow;
@@ -24,8 +23,7 @@ constexpr wchar_t kWindowClass[] = L"SortSourcesForm1";
 class Win32SortServices : public sorting::SortServices {
 public:
     Win32SortServices(HWND window, const std::wstring& fileName)
-        : window_(window), fileName_(fileName), encoding_(sorting::systemTextEncoding()),
-          started_(std::chrono::steady_clock::now()) {}
+        : window_(window), fileName_(fileName), encoding_(sorting::systemTextEncoding()) {}
 
     // Over the progress window while it is open, so that a question comes on top of it.
     int messageBox(const std::string& text, int style) override {
@@ -37,11 +35,11 @@ public:
     }
     const sorting::TextEncoding& textEncoding() const override { return encoding_; }
     bool progress(double share) override {
-        if (!progress_ && share < 1.0 && std::chrono::steady_clock::now() - started_ >= progress_design::kShowAfter) {
+        if (!progress_ && schedule_.opensAt(share)) {
             progress_ = std::make_unique<ProgressWindow>(window_, widen(progress_design::text(narrow(fileName_))));
         }
         const bool carryOn = !progress_ || progress_->show(progress_design::barStep(share));
-        if (share >= 1.0) progress_.reset();  // all read: what follows is the closing message
+        if (progress_design::Schedule::closesAt(share)) progress_.reset();
         return carryOn;
     }
 
@@ -49,7 +47,7 @@ private:
     HWND window_;
     std::wstring fileName_;
     sorting::TextEncoding encoding_;
-    std::chrono::steady_clock::time_point started_;
+    progress_design::Schedule schedule_;
     std::unique_ptr<ProgressWindow> progress_;
 };
 
