@@ -25,6 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing_support::printable;
+using sorting::outputNameFor;
 using testing_support::ScriptedServices;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -100,16 +101,24 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
                 static_cast<unsigned long long>(std::filesystem::file_size(input)),
                 static_cast<unsigned long long>(literalMib));
 
-    plainCopy(input, folder.path() / "warm.txt", false);  // every run starts from a warm page cache
-    std::filesystem::remove(folder.path() / "warm.txt");
+    // Every run starts from a warm page cache.
+    auto warm = [&](const std::filesystem::path& file) {
+        plainCopy(file, folder.path() / "warm.txt", false);
+        std::filesystem::remove(folder.path() / "warm.txt");
+    };
+    // The engine's best of three on a file, and its highest peak.
+    auto timedEngine = [&](const std::filesystem::path& file, long& highestPeak) {
+        return bestOfThree(outputNameFor(file), [&] {
+            long peak = 0;
+            const double seconds = timeEngine(file, peak);
+            highestPeak = std::max(highestPeak, peak);
+            return seconds;
+        });
+    };
+    warm(input);
     const long baseline = peakKiB();
     long enginePeak = 0;
-    const double engine = bestOfThree(folder.path() / "glossary_sorted.txt", [&] {
-        long peak = 0;
-        const double seconds = timeEngine(input, peak);
-        enginePeak = std::max(enginePeak, peak);
-        return seconds;
-    });
+    const double engine = timedEngine(input, enginePeak);
     auto timedCopy = [&](const char* name, bool flush) {
         return bestOfThree(folder.path() / name, [&] {
             const auto start = Clock::now();
@@ -121,18 +130,12 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
     const double copy = timedCopy("copy.txt", false);
 
     long unicodePeak = 0;
-    plainCopy(unicode, folder.path() / "warm.txt", false);
-    std::filesystem::remove(folder.path() / "warm.txt");
-    const double engineUnicode = bestOfThree(folder.path() / "unicode_sorted.txt", [&] {
-        long peak = 0;
-        const double seconds = timeEngine(unicode, peak);
-        unicodePeak = std::max(unicodePeak, peak);
-        return seconds;
-    });
-    std::filesystem::remove(folder.path() / "unicode_sorted.txt");
-    const double perByte = (engineUnicode / static_cast<double>(std::filesystem::file_size(unicode))) /
-                           (engine / static_cast<double>(std::filesystem::file_size(input)));
+    warm(unicode);
+    const double engineUnicode = timedEngine(unicode, unicodePeak);
+    std::filesystem::remove(outputNameFor(unicode));
     const std::uintmax_t unicodeBytes = std::filesystem::file_size(unicode);
+    const double perByte = (engineUnicode / static_cast<double>(unicodeBytes)) /
+                           (engine / static_cast<double>(std::filesystem::file_size(input)));
     std::filesystem::remove(unicode);
 
     long smallPeak = 0;
