@@ -2,6 +2,7 @@
 // system's is, with the mark kept first in the output and never counted or moved.
 
 #include "engine_fixture.h"
+#include "sort_table.h"
 
 #include <gtest/gtest.h>
 
@@ -93,30 +94,10 @@ class MarkCases : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(MarkCases, OutputAndMessages) {
     const MarkCase& c = GetParam();
-    const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", c.input);
-    const auto output = folder.path() / "glossary_sorted.txt";
-    ScriptedServices services(c.shiftJisSystem ? sorting::TextEncoding::shiftJis() : sorting::TextEncoding::utf8(),
-                              c.answers);
     sorting::SortOptions options;
     options.readBlockSize = c.readBlock;
-
-    const auto outcome = sorting::runSortCommand(input, services, options);
-
-    std::vector<ShownMessage> expected;
-    for (const auto& line : c.questions) {
-        expected.push_back({kOkCancelQuestion, "No tab is found in the line [" + line +
-                                                   "] which can not be descended. Continue or not?"});
-    }
-    if (!c.output.empty()) {
-        expected.push_back({kOkOnly, output.string() + " was successfully sorted and saved."});
-        EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
-        EXPECT_EQ(printable(readBytes(output)), printable(c.output));
-    } else {
-        EXPECT_EQ(outcome, sorting::SortOutcome::Stopped);
-        EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
-    }
-    EXPECT_EQ(services.shown, expected);
+    expectSortShows(c.input, c.shiftJisSystem ? sorting::TextEncoding::shiftJis() : sorting::TextEncoding::utf8(),
+                    c.answers, c.questions, c.output.empty() ? std::nullopt : std::optional(c.output), options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Glossaries, MarkCases, ::testing::ValuesIn(kCases),

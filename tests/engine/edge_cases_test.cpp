@@ -1,6 +1,7 @@
 // What a user sees for the cases that matter: the output bytes, the questions and the messages.
 
 #include "engine_fixture.h"
+#include "sort_table.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@ using sorting::kOkCancelQuestion;
 using sorting::kOkOnly;
 
 namespace {
-
-std::string question(std::string_view line) {
-    return "No tab is found in the line [" + std::string(line) + "] which can not be descended. Continue or not?";
-}
 
 struct SortCase {
     const char* name;
@@ -59,26 +56,8 @@ class SortCases : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortCases, OutputAndMessages) {
     const SortCase& c = GetParam();
-    const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", c.input);
-    const auto output = folder.path() / "glossary_sorted.txt";
-    ScriptedServices services(sorting::TextEncoding::utf8(), c.answers);
-
-    const auto outcome = sorting::runSortCommand(input, services);
-
-    std::vector<ShownMessage> expected;
-    for (const auto& line : c.questions) expected.push_back({kOkCancelQuestion, question(line)});
-    if (c.sorted) {
-        expected.push_back({kOkOnly, output.string() + " was successfully sorted and saved."});
-        EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
-        EXPECT_EQ(printable(readBytes(output)), printable(c.output));
-        EXPECT_EQ(services.endings, 1);
-    } else {
-        EXPECT_EQ(outcome, sorting::SortOutcome::Stopped);
-        EXPECT_FALSE(std::filesystem::exists(output));
-        EXPECT_EQ(services.endings, 0);
-    }
-    EXPECT_EQ(services.shown, expected);
+    expectSortShows(c.input, sorting::TextEncoding::utf8(), c.answers, c.questions,
+                    c.sorted ? std::optional(c.output) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Glossaries, SortCases, ::testing::ValuesIn(kCases),
@@ -109,7 +88,7 @@ TEST(SortCommand, QuestionShowsAShiftJisLineDecoded) {
     ScriptedServices services(sorting::TextEncoding::shiftJis(), {kAnswerCancel});
     sorting::runSortCommand(folder.write("sjis.txt", "\x93\xFA\x96\x7B\r\n"), services);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text, question("\xE6\x97\xA5\xE6\x9C\xAC"));  // 日本 in UTF-8
+    EXPECT_EQ(services.shown[0].text, noTabQuestion("\xE6\x97\xA5\xE6\x9C\xAC"));  // 日本 in UTF-8
 }
 
 TEST(SortCommand, AbsentInputShowsItsNameAndReturns) {
@@ -235,7 +214,7 @@ TEST_P(LongLineQuestions, ShowTheBeginningAndTheEndAndHowMuchIsLeftOut) {
     ScriptedServices services(c.encoding.isUtf16() ? sorting::TextEncoding::utf8() : c.encoding, {kAnswerCancel});
     sorting::runSortCommand(input, services);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text, question(expected));
+    EXPECT_EQ(services.shown[0].text, noTabQuestion(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,6 +45,10 @@ std::vector<std::string> TemporaryFolder::entries() const {
     return names;
 }
 
+std::string noTabQuestion(std::string_view line) {
+    return "No tab is found in the line [" + std::string(line) + "] which can not be descended. Continue or not?";
+}
+
 std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());

@@ -57,6 +57,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The question the Sort command asks about a line without a TAB, shown as `line`.
+std::string noTabQuestion(std::string_view line);
+
 std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string printable(std::string_view bytes);  // for failure output: escapes control and high bytes

@@ -173,9 +173,8 @@ std::vector<ShownMessage> modelMessages(const ModelRun& run, const std::filesyst
     }
     std::vector<ShownMessage> messages;
     for (const std::string& line : run.questionedLines) {
-        messages.push_back({sorting::kOkCancelQuestion, "No tab is found in the line [" +
-                                                            sorting::displayText(line, engineEncoding(run.fileEncoding)) +
-                                                            "] which can not be descended. Continue or not?"});
+        messages.push_back(
+            {sorting::kOkCancelQuestion, noTabQuestion(sorting::displayText(line, engineEncoding(run.fileEncoding)))});
     }
     if (!run.stopped) {
         messages.push_back({sorting::kOkOnly, outputName.string() + " was successfully sorted and saved."});
