@@ -26,12 +26,6 @@ private:
     std::function<bool(double)> stopAt_;
 };
 
-std::string glossary() {
-    std::string text;
-    for (int i = 0; i < 2000; ++i) text += std::string(1 + i % 40, 'w') + "\tword " + std::to_string(i) + "\r\n";
-    return text;
-}
-
 sorting::SortOptions reportingEveryBlock() {
     sorting::SortOptions options;
     options.readBlockSize = 1024;
@@ -43,7 +37,7 @@ sorting::SortOptions reportingEveryBlock() {
 
 TEST(Progress, RisesThroughBothReadingsAndEndsAtTheWhole) {
     const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", glossary());
+    const auto input = folder.write("glossary.txt", glossaryOfLines(2000));
     ProgressServices services;
     EXPECT_EQ(sorting::runSortCommand(input, services, reportingEveryBlock()), sorting::SortOutcome::Sorted);
     ASSERT_GT(services.reports.size(), 10u);
@@ -74,7 +68,7 @@ class CancelInTheProgressWindow : public ::testing::TestWithParam<StopMoment> {}
 
 TEST_P(CancelInTheProgressWindow, LeavesTheFolderAsItWas) {
     const TemporaryFolder folder;
-    const std::string contents = glossary();
+    const std::string contents = glossaryOfLines(2000);
     const auto input = folder.write("glossary.txt", contents);
     const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
     ProgressServices services(GetParam().picks);

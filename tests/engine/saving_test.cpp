@@ -163,10 +163,7 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TemporaryFolder;
         // A few hundred thousand lines of every length, large enough to be killed in the middle of.
-        std::string block;
-        for (int i = 0; i < 20000; ++i) {
-            block += std::string(1 + i % 97, 's') + "\t" + std::to_string(i) + "\r\n";
-        }
+        const std::string block = glossaryOfLines(20000);
         std::FILE* out = std::fopen((folder_->path() / "glossary.txt").c_str(), "wb");
         for (std::size_t written = 0; written < (std::size_t{160} << 20); written += block.size()) {
             std::fwrite(block.data(), 1, block.size(), out);
@@ -267,8 +264,7 @@ TEST(KilledWhileSavingChild, SortsTheFileItIsGiven) {
 
 TEST(KilledWhileSaving, TerminatedWhileWritingLeavesTheFolderAsItWas) {
     const TemporaryFolder folder;
-    std::string block;
-    for (int i = 0; i < 20000; ++i) block += std::string(1 + i % 97, 's') + "\t" + std::to_string(i) + "\r\n";
+    const std::string block = glossaryOfLines(20000);
     std::string contents;
     while (contents.size() < (std::size_t{48} << 20)) contents += block;
     const auto input = folder.write("glossary.txt", contents);

@@ -102,16 +102,31 @@ ModalScript::Handler chooseFile(const std::filesystem::path& file) {
 }
 
 // A glossary that takes seconds when read in tiny blocks.
-std::string slowGlossary() {
-    std::string text;
-    for (int i = 0; i < 400000; ++i) text += std::string(1 + i % 50, 's') + "\tx\r\n";
-    return text;
-}
+std::string slowGlossary() { return testing_support::glossaryOfLines(200000); }
 
 sorting::SortOptions readInTinyBlocks() {
     sorting::SortOptions options;
     options.readBlockSize = 4;
     return options;
+}
+
+// The names a dialog's view lists, top to bottom, of those it lets the user choose. The folder is
+// read in the background: this waits for `expected` names, or 5 s.
+QStringList listedNames(const QAbstractItemView* view, qsizetype expected) {
+    QStringList names;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QTest::qWait(20);
+        names.clear();
+        const QAbstractItemModel* model = view->model();
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex index = model->index(row, 0, root);
+            if (model->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
+        }
+    } while (names.size() != expected && waited.elapsed() < 5000);
+    return names;
 }
 
 void waitFor(const ModalScript& script) { QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 10000); }
@@ -363,22 +378,9 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog != nullptr);
             dialog->setDirectory(nativeText(folder.path()));
-            auto* proxy = dialog->proxyModel();
             auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-            // The folder is read in the background: wait for as many names as expected, or 5 s.
-            auto listed = [&](qsizetype expected) {
-                QStringList names;
-                QElapsedTimer waited;
-                waited.start();
-                do {
-                    QTest::qWait(20);
-                    names.clear();
-                    const QModelIndex root = view->rootIndex();
-                    for (int row = 0; row < proxy->rowCount(root); ++row) {
-                        const QModelIndex index = proxy->index(row, 0, root);
-                        if (proxy->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
-                    }
-                } while (names.size() != expected && waited.elapsed() < 5000);
+            auto listed = [view](qsizetype expected) {
+                QStringList names = listedNames(view, expected);
                 names.sort();
                 return names;
             };
@@ -535,19 +537,7 @@ private slots:
             dialog->setDirectory(nativeText(folder.path()));
             auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
             QVERIFY(view != nullptr && view->isVisible());
-            auto rows = [&] {
-                QStringList names;
-                QElapsedTimer waited;
-                waited.start();
-                do {
-                    QTest::qWait(20);
-                    names.clear();
-                    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
-                        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
-                    }
-                } while (names.size() != 7 && waited.elapsed() < 5000);
-                return names;
-            };
+            auto rows = [view] { return listedNames(view, 7); };
             byName = rows();
             QTest::qWait(100);
             for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {

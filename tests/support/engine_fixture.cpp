@@ -49,6 +49,12 @@ std::string noTabQuestion(std::string_view line) {
     return "No tab is found in the line [" + std::string(line) + "] which can not be descended. Continue or not?";
 }
 
+std::string glossaryOfLines(std::size_t lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) text += std::string(1 + i % 97, 's') + "\t" + std::to_string(i) + "\r\n";
+    return text;
+}
+
 std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());

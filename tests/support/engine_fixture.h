@@ -60,6 +60,10 @@ private:
 // The question the Sort command asks about a line without a TAB, shown as `line`.
 std::string noTabQuestion(std::string_view line);
 
+// A glossary of `lines` lines whose source parts have every length from 1 to 97 characters, for
+// tests that need a file large enough to take a while.
+std::string glossaryOfLines(std::size_t lines);
+
 std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string printable(std::string_view bytes);  // for failure output: escapes control and high bytes

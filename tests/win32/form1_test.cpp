@@ -491,11 +491,7 @@ TEST_F(Form1Window, BrowseOpensInTheFolderOfTheFileChosenLast) {
 }
 
 namespace {
-std::string slowGlossary() {
-    std::string text;
-    for (int i = 0; i < 200000; ++i) text += std::string(1 + i % 50, 's') + "\tx\r\n";
-    return text;
-}
+std::string slowGlossary() { return testing_support::glossaryOfLines(100000); }
 
 bool hasChildOfClass(HWND window, const wchar_t* kind) {
     struct Search {
