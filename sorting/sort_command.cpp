@@ -74,8 +74,12 @@ private:
     std::optional<Failure> outputPass();
     std::optional<Failure> askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line);
     void askAboutLine(const std::string& shown);
-    // Reports the reading's progress, once a block has been read; false when the user stopped.
-    bool carryOn(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported);
+    // Reports the reading's progress once a block has been read; false when the user stopped.
+    // Called for every line, so the clock is looked at only for a new block.
+    bool carryOn(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported) {
+        return reader.bytesRead() == reported || reportProgress(reader, readingsBefore, reported);
+    }
+    bool reportProgress(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported);
 
     Failure readFailure(std::error_code error) const {
         if (error == SortError::inputChanged) return {messages::inputChanged(input_)};
@@ -116,7 +120,7 @@ SortOutcome SortRun::run() {
     return SortOutcome::Sorted;
 }
 
-bool SortRun::carryOn(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported) {
+bool SortRun::reportProgress(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported) {
     reported = reader.bytesRead();
     if (!progress_->at(readingsBefore + reported)) stopped_ = true;
     return !stopped_;
@@ -137,7 +141,7 @@ std::optional<Failure> SortRun::scanPass() {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
-        if (reader.bytesRead() != reported && !carryOn(reader, 0, reported)) return std::nullopt;
+        if (!carryOn(reader, 0, reported)) return std::nullopt;
         std::uint64_t position = 0;
         std::uint64_t length = 0;
         bool knownFromFirstSegment = true;
@@ -233,7 +237,7 @@ std::optional<Failure> SortRun::outputPass() {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
-        if (reader.bytesRead() != reported && !carryOn(reader, scan_.identity.size, reported)) return std::nullopt;
+        if (!carryOn(reader, scan_.identity.size, reported)) return std::nullopt;
         if (segment.startsLine) {
             std::uint64_t position = 0;
             if (!scan_.log.next(position)) {
