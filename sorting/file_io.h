@@ -2,6 +2,7 @@
 // The file services the Sort command calls. Every failure comes back as a std::error_code
 // carrying the system's own error number, so the message can give the system's reason.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -54,7 +55,11 @@ public:
     // name until commit() where the system allows (nothing can then leave it behind), unless
     // `unnamed` is false; a named one is removed on failure and by the signals that end a program.
     std::error_code create(const std::filesystem::path& finalName, bool unnamed = true);
+    // May be called from several threads at once, for bytes that do not overlap.
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size);
+    // Lets the disk take these written bytes while more are being written, so that commit() has
+    // little left to wait for. It only starts the writing; commit() still checks it.
+    void startWritingOut(std::uint64_t offset, std::uint64_t size);
     // Flushes to disk and puts the file in place.
     std::error_code commit();
     // After a failed commit: the old output was being overwritten in place, and may be damaged.
@@ -66,10 +71,14 @@ private:
     std::error_code createIn(const std::filesystem::path& folder, bool unnamed);
     std::error_code putInPlace();
     std::error_code copyOverOldOutput();
+    void wroteUpTo(std::uint64_t end) {
+        std::uint64_t size = size_.load();
+        while (size < end && !size_.compare_exchange_weak(size, end)) {
+        }
+    }
 
     NativeHandle handle_ = -1;
-    std::uint64_t size_ = 0;          // one past the last byte written
-    std::uint64_t notYetOnDisk_ = 0;
+    std::atomic<std::uint64_t> size_{0};  // one past the last byte written
     std::filesystem::path finalName_;
     std::filesystem::path temporaryName_;  // empty while the file has no name
     bool copyInPlace_ = false;        // written elsewhere, to be copied over the old output

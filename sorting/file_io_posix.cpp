@@ -18,8 +18,6 @@
 namespace sorting {
 
 namespace {
-constexpr std::uint64_t kStartWritingEvery = std::uint64_t{16} << 20;
-
 std::error_code lastError() { return {errno, std::system_category()}; }
 
 // Reads at `offset` until `size` bytes or the end of the file.
@@ -193,15 +191,12 @@ std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool u
 std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
     const int fd = static_cast<int>(handle_);
     if (const std::error_code error = writeAll(fd, offset, data, size)) return error;
-    size_ = std::max(size_, offset + size);
-    // Let the disk take what is written while the rest is being sorted, so that the flush in
-    // commit() has little left to wait for. It only starts the writing; commit() still checks it.
-    notYetOnDisk_ += size;
-    if (notYetOnDisk_ >= kStartWritingEvery) {
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        notYetOnDisk_ = 0;
-    }
+    wroteUpTo(offset + size);
     return {};
+}
+
+void OutputFile::startWritingOut(std::uint64_t offset, std::uint64_t size) {
+    ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
 }
 
 std::error_code OutputFile::commit() {
@@ -246,9 +241,10 @@ std::error_code OutputFile::copyOverOldOutput() {
     if (to < 0) return lastError();
     std::vector<char> buffer(std::size_t{1} << 20);
     std::error_code error;
-    for (std::uint64_t offset = 0; offset < size_ && !error;) {
+    const std::uint64_t size = size_;
+    for (std::uint64_t offset = 0; offset < size && !error;) {
         std::size_t got = 0;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
         if ((error = readAll(from, offset, buffer.data(), want, got))) break;
         if (got != want) {
             error = {EIO, std::system_category()};
@@ -258,7 +254,7 @@ std::error_code OutputFile::copyOverOldOutput() {
         error = writeAll(to, offset, buffer.data(), got);
         offset += got;
     }
-    if (!error && ::ftruncate(to, static_cast<off_t>(size_)) != 0) error = lastError();
+    if (!error && ::ftruncate(to, static_cast<off_t>(size)) != 0) error = lastError();
     if (!error && ::fsync(to) != 0) error = lastError();
     if (::close(to) != 0 && !error) error = lastError();
     if (!error) damaged_ = false;
@@ -275,7 +271,6 @@ void OutputFile::discard() {
     temporaryName_.clear();
     copyInPlace_ = false;
     size_ = 0;
-    notYetOnDisk_ = 0;
 }
 
 std::string systemReason(std::error_code code) { return std::strerror(code.value()); }

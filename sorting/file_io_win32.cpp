@@ -151,9 +151,11 @@ std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool u
 
 std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
     if (const std::error_code error = writeAll(toHandle(handle_), offset, data, size)) return error;
-    size_ = std::max(size_, offset + size);
+    wroteUpTo(offset + size);
     return {};
 }
+
+void OutputFile::startWritingOut(std::uint64_t, std::uint64_t) {}  // the system's lazy writer does it
 
 std::error_code OutputFile::commit() {
     std::error_code error;
@@ -194,9 +196,10 @@ std::error_code OutputFile::copyOverOldOutput() {
     if (to == INVALID_HANDLE_VALUE) return lastError();
     std::vector<char> buffer(std::size_t{1} << 20);
     std::error_code error;
-    for (std::uint64_t offset = 0; offset < size_ && !error;) {
+    const std::uint64_t size = size_;
+    for (std::uint64_t offset = 0; offset < size && !error;) {
         std::size_t got = 0;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
         if ((error = readAll(from, offset, buffer.data(), want, got))) break;
         if (got != want) {
             error = {ERROR_HANDLE_EOF, std::system_category()};
@@ -207,7 +210,7 @@ std::error_code OutputFile::copyOverOldOutput() {
         offset += got;
     }
     LARGE_INTEGER end{};
-    end.QuadPart = static_cast<LONGLONG>(size_);
+    end.QuadPart = static_cast<LONGLONG>(size);
     if (!error && (!SetFilePointerEx(to, end, nullptr, FILE_BEGIN) || !SetEndOfFile(to))) error = lastError();
     if (!error && !FlushFileBuffers(to)) error = lastError();
     CloseHandle(to);

@@ -1,5 +1,6 @@
 #include "line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sorting {
@@ -10,18 +11,22 @@ std::size_t wholeUnits(std::size_t size, std::size_t unit) {
 }
 }  // namespace
 
-LineReader::LineReader(InputFile& file, std::size_t blockSize, std::uint64_t start, const TextEncoding& encoding)
+LineReader::LineReader(InputFile& file, std::size_t blockSize, std::uint64_t start, std::uint64_t end,
+                       const TextEncoding& encoding)
     : file_(file),
       encoding_(encoding),
       unit_(encoding.unitSize()),
       buffer_(wholeUnits(blockSize, encoding.unitSize())),
-      bufferOffset_(start) {}
+      bufferOffset_(start),
+      readEnd_(end) {}
 
 std::error_code LineReader::fill() {
+    const std::uint64_t from = bufferOffset_ + end_;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, readEnd_ - from));
     std::size_t got = 0;
-    const std::error_code error = file_.readAt(bufferOffset_ + end_, buffer_.data() + end_, buffer_.size() - end_, got);
+    const std::error_code error = file_.readAt(from, buffer_.data() + end_, want, got);
     end_ += got;
-    if (got == 0 || end_ < buffer_.size()) atEnd_ = true;
+    if (got < want || from + got == readEnd_) atEnd_ = true;
     return error;
 }
 

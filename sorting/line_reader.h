@@ -23,10 +23,13 @@ struct LineSegment {
 
 class LineReader {
 public:
-    // Reads from `start` (just past a byte-order mark) to the end of the file.
-    LineReader(InputFile& file, std::size_t blockSize, std::uint64_t start, const TextEncoding& encoding);
+    // Reads the lines from `start` (a line's start, just past a byte-order mark at the least) to
+    // `end` (the start of a line, or the end of the file).
+    LineReader(InputFile& file, std::size_t blockSize, std::uint64_t start, std::uint64_t end,
+               const TextEncoding& encoding);
 
-    // The next segment, or `done` at the end of the file.
+    // The next segment, or `done` at the end. Fewer bytes than asked for (bytesRead() short of
+    // `end`) mean the file shrank.
     std::error_code next(LineSegment& segment, bool& done);
     std::uint64_t bytesRead() const { return bufferOffset_ + end_; }
 
@@ -40,6 +43,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t bufferOffset_;      // file offset of buffer_[0]
+    std::uint64_t readEnd_;
     std::uint64_t lineOffset_ = 0;
     bool atEnd_ = false;
     bool inLine_ = false;             // a segment of the current line has been handed out

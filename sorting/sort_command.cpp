@@ -2,20 +2,23 @@
 
 #include "byte_order_mark.h"
 #include "file_io.h"
+#include "file_parts.h"
 #include "line_reader.h"
 #include "messages.h"
 #include "output_layout.h"
+#include "parts_in_parallel.h"
 #include "pieced_line.h"
-#include "scatter_writer.h"
+#include "round_writer.h"
 #include "shown_line.h"
 #include "sort_error.h"
-#include "tab_position_log.h"
+#include "tab_position_counts.h"
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <new>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace sorting {
 
@@ -26,64 +29,44 @@ struct Failure {
     std::string text;
 };
 
-// What the first reading learns: the size of every tab position's region, the tab positions of
-// the lines in file order as far as the log holds them, and past that, for lines too long to show
-// their first TAB in their first block, their tab positions too.
-struct Scan {
-    explicit Scan(std::size_t logBytes) : log(logBytes) {}
-    OutputLayout layout;
-    TabPositionLog log;
-    std::deque<std::uint64_t> lateTabPositions;
-    FileIdentity identity;
-};
-
-// Tells the services how far the sort has come, a few dozen times a second at most: the share of
-// the input read so far, across both readings.
-class ProgressReport {
-public:
-    ProgressReport(SortServices& services, std::uint64_t inputSize, std::chrono::milliseconds every)
-        : services_(services), total_(2 * static_cast<double>(inputSize)), every_(every) {}
-
-    // False once the user has stopped the sort.
-    bool at(std::uint64_t bytesRead) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < every_) return true;
-        last_ = now;
-        return services_.progress(total_ > 0 ? std::min(1.0, static_cast<double>(bytesRead) / total_) : 0.0);
-    }
-    bool whole() { return services_.progress(1.0); }
-
-private:
-    SortServices& services_;
-    double total_;
-    std::chrono::milliseconds every_;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+// One part of the file, and what the first reading learns of it: the bytes of every tab
+// position, and the tab positions of its long lines, which the second reading may get in pieces.
+struct Part {
+    explicit Part(FilePart range) : range(range) {}
+    FilePart range;
+    TabPositionCounts counts;
+    std::deque<LongLine> longLines;
+    std::optional<Failure> failure;  // why its reading could not finish
 };
 
 class SortRun {
 public:
     SortRun(const std::filesystem::path& input, SortServices& services, const SortOptions& options)
         : input_(input), output_(outputNameFor(input)), services_(services), options_(options),
-          encoding_(services.textEncoding()), scan_(options.tabPositionLogSize) {}
+          encoding_(services.textEncoding()) {}
 
     SortOutcome run();
 
 private:
     std::optional<Failure> readMark(InputFile& file);
     std::optional<Failure> scanPass();
+    std::optional<Failure> scanPart(InputFile& file, std::size_t index, PartsInParallel& parallel);
     std::optional<Failure> outputPass();
-    std::optional<Failure> askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line);
-    void askAboutLine(const std::string& shown);
-    // Reports the reading's progress once a block has been read; false when the user stopped.
-    // Called for every line, so the clock is looked at only for a new block.
-    bool carryOn(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported) {
-        return reader.bytesRead() == reported || reportProgress(reader, readingsBefore, reported);
-    }
-    bool reportProgress(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported);
+    std::optional<Failure> askAbout(InputFile& file, const NoTabLine& line);
+    std::size_t partCount() const;
+    // Runs one part's reading on its thread; false when it failed.
+    template <class Reading>
+    bool inPart(std::size_t index, Reading reading);
+    // The share of the input read so far, across both readings; false when the user stopped.
+    bool reportProgress(std::uint64_t bytesRead);
 
     Failure readFailure(std::error_code error) const {
         if (error == SortError::inputChanged) return {messages::inputChanged(input_)};
         return {messages::inputCannotBeRead(input_, systemReason(error))};
+    }
+    Failure writeFailure(std::error_code error) const {
+        if (error == SortError::inputChanged) return {messages::inputChanged(input_)};
+        return {messages::outputCannotBeWritten(output_, systemReason(error))};
     }
 
     const std::filesystem::path& input_;
@@ -92,10 +75,18 @@ private:
     const SortOptions& options_;
     TextEncoding encoding_;  // the system's, unless a byte-order mark names another
     ByteOrderMark mark_;
-    Scan scan_;
-    std::optional<ProgressReport> progress_;
+    FileIdentity identity_;
+    std::vector<Part> parts_;
     bool stopped_ = false;  // Cancel at a question or in the progress window
 };
+
+// Tells how far a part has read, once for every block; false once the sort has stopped.
+bool carryOn(PartsInParallel& parallel, std::size_t index, const LineReader& reader, std::uint64_t begin,
+             std::uint64_t& reported) {
+    if (reader.bytesRead() == reported) return true;
+    reported = reader.bytesRead();
+    return parallel.carryOn(index, reported - begin);
+}
 
 SortOutcome SortRun::run() {
     std::error_code error;
@@ -120,37 +111,72 @@ SortOutcome SortRun::run() {
     return SortOutcome::Sorted;
 }
 
-bool SortRun::reportProgress(const LineReader& reader, std::uint64_t readingsBefore, std::uint64_t& reported) {
-    reported = reader.bytesRead();
-    if (!progress_->at(readingsBefore + reported)) stopped_ = true;
+std::size_t SortRun::partCount() const {
+    const unsigned threads = options_.threads != 0 ? options_.threads : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const std::uint64_t bySize = (identity_.size - mark_.bytes.size()) / std::max<std::uint64_t>(options_.partSizeAtLeast, 1);
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(bySize, 1, threads));
+}
+
+template <class Reading>
+bool SortRun::inPart(std::size_t index, Reading reading) {
+    Part& part = parts_[index];
+    try {
+        part.failure = reading();
+    } catch (const std::bad_alloc&) {
+        part.failure = Failure{messages::notEnoughMemory(input_)};
+    }
+    return !part.failure;
+}
+
+bool SortRun::reportProgress(std::uint64_t bytesRead) {
+    const double total = 2 * static_cast<double>(identity_.size);
+    if (!services_.progress(total > 0 ? std::min(1.0, static_cast<double>(bytesRead) / total) : 0.0)) stopped_ = true;
     return !stopped_;
 }
 
 std::optional<Failure> SortRun::scanPass() {
     InputFile file;
     if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
-    if (const std::error_code error = file.identity(scan_.identity)) return readFailure(error);
+    if (const std::error_code error = file.identity(identity_)) return readFailure(error);
     if (auto failure = readMark(file)) return failure;
-    progress_.emplace(services_, scan_.identity.size, options_.progressEvery);
+    std::vector<FilePart> ranges;
+    if (const std::error_code error = splitIntoParts(file, mark_.bytes.size(), identity_.size, partCount(), encoding_, ranges)) {
+        return readFailure(error);
+    }
+    for (const FilePart& range : ranges) parts_.emplace_back(range);
 
-    LineReader reader(file, options_.readBlockSize, mark_.bytes.size(), encoding_);
+    std::optional<Failure> questionFailure;
+    PartsInParallel parallel(parts_.size());
+    const auto failed = parallel.run(
+        [&](std::size_t index) { return inPart(index, [&] { return scanPart(file, index, parallel); }); },
+        [&](const NoTabLine& line) {
+            questionFailure = askAbout(file, line);
+            return !questionFailure && !stopped_;
+        },
+        [&](std::uint64_t bytesRead) { return reportProgress(bytesRead); }, options_.progressEvery);
+    if (failed) return parts_[*failed].failure;
+    return questionFailure;
+}
+
+std::optional<Failure> SortRun::scanPart(InputFile& file, std::size_t index, PartsInParallel& parallel) {
+    Part& part = parts_[index];
+    LineReader reader(file, options_.readBlockSize, part.range.begin, part.range.end, encoding_);
     PiecedLine pieced(encoding_, kLineEndShown);
+    const std::uint64_t longLine = RoundWriter::longLineBytes(options_.writeBufferSize, encoding_);
     LineSegment segment;
-    std::uint64_t reported = 0;
+    std::uint64_t reported = part.range.begin;
     for (;;) {
         bool done = false;
         if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
         if (done) break;
-        if (!carryOn(reader, 0, reported)) return std::nullopt;
+        if (!carryOn(parallel, index, reader, part.range.begin, reported)) return std::nullopt;
         std::uint64_t position = 0;
         std::uint64_t length = 0;
-        bool knownFromFirstSegment = true;
         if (segment.startsLine && segment.endsLine) {  // the usual case: the whole line at once
             position = tabPosition(segment.bytes, encoding_);
             length = segment.bytes.size();
-            if (position == 0) {
-                const LineExcerpt line{segment.bytes, segment.bytes, length, characterCount(segment.bytes, encoding_)};
-                askAboutLine(shownLine(line, encoding_));
+            if (position == 0 && !parallel.ask(index, {segment.lineOffset, length, characterCount(segment.bytes, encoding_), 0})) {
+                return std::nullopt;
             }
         } else {  // a line longer than a read block
             if (segment.startsLine) pieced.start();
@@ -158,17 +184,15 @@ std::optional<Failure> SortRun::scanPass() {
             if (!segment.endsLine) continue;
             position = pieced.tabPosition();
             length = pieced.length();
-            knownFromFirstSegment = pieced.tabInFirstPiece();
-            if (position == 0) {
-                if (auto failure = askAboutPiecedLine(file, segment.lineOffset, pieced)) return failure;
+            if (position == 0 &&
+                !parallel.ask(index, {segment.lineOffset, length, pieced.characters(), pieced.endExcerptStart()})) {
+                return std::nullopt;
             }
         }
-        if (stopped_) return std::nullopt;
-        if (!scan_.log.append(position) && !knownFromFirstSegment) scan_.lateTabPositions.push_back(position);
-        scan_.layout.count(position, length + encoding_.lineEnd().size());
+        if (length >= longLine) part.longLines.push_back({segment.lineOffset, position});
+        part.counts.count(position, length + encoding_.lineEnd().size());
     }
-    if (reader.bytesRead() != scan_.identity.size) return readFailure(SortError::inputChanged);
-    scan_.layout.layOut(mark_.bytes.size());
+    if (reader.bytesRead() != part.range.end) return readFailure(SortError::inputChanged);
     return std::nullopt;
 }
 
@@ -182,23 +206,19 @@ std::optional<Failure> SortRun::readMark(InputFile& file) {
     return std::nullopt;
 }
 
-std::optional<Failure> SortRun::askAboutPiecedLine(InputFile& file, std::uint64_t lineOffset, PiecedLine& line) {
-    // Only what the question shows is read back: the beginning, and the end from a character boundary.
-    const std::uint64_t length = line.length();
-    std::string beginning(std::min<std::uint64_t>(length, kLineShownWhole), '\0');
-    std::string ending(length - line.endExcerptStart(), '\0');
-    for (auto [offset, bytes] : {std::pair{lineOffset, &beginning}, std::pair{lineOffset + line.endExcerptStart(), &ending}}) {
+std::optional<Failure> SortRun::askAbout(InputFile& file, const NoTabLine& line) {
+    // Only what the question shows is read back: the beginning, and of a long line the end from a
+    // character boundary.
+    std::string beginning(std::min<std::uint64_t>(line.length, kLineShownWhole), '\0');
+    std::string ending(line.length > kLineShownWhole ? line.length - line.endExcerptStart : 0, '\0');
+    for (auto [offset, bytes] : {std::pair{line.offset, &beginning}, std::pair{line.offset + line.endExcerptStart, &ending}}) {
         std::size_t got = 0;
         if (const std::error_code error = file.readAt(offset, bytes->data(), bytes->size(), got)) return readFailure(error);
         if (got != bytes->size()) return readFailure(SortError::inputChanged);
     }
-    askAboutLine(shownLine({beginning, ending, length, line.characters()}, encoding_));
+    const std::string shown = shownLine({beginning, ending, line.length, line.characters}, encoding_);
+    if (services_.messageBox(messages::noTabQuestion(shown), kOkCancelQuestion) == kAnswerCancel) stopped_ = true;
     return std::nullopt;
-}
-
-void SortRun::askAboutLine(const std::string& shown) {
-    const int answer = services_.messageBox(messages::noTabQuestion(shown), kOkCancelQuestion);
-    if (answer == kAnswerCancel) stopped_ = true;
 }
 
 std::optional<Failure> SortRun::outputPass() {
@@ -206,7 +226,7 @@ std::optional<Failure> SortRun::outputPass() {
     if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
     FileIdentity identity;
     if (const std::error_code error = file.identity(identity)) return readFailure(error);
-    if (!(identity == scan_.identity)) return readFailure(SortError::inputChanged);
+    if (!(identity == identity_)) return readFailure(SortError::inputChanged);
 
     std::error_code error;
     if (std::filesystem::is_directory(output_, error)) return Failure{messages::outputIsFolder(output_)};
@@ -219,50 +239,38 @@ std::optional<Failure> SortRun::outputPass() {
         if (error == SortError::outputReadOnly) return Failure{messages::outputIsReadOnly(output_)};
         return Failure{messages::outputCannotBeCreated(output_, systemReason(error))};
     }
-    auto writeFailure = [&](std::error_code error) {
-        if (error == SortError::inputChanged) return Failure{messages::inputChanged(input_)};
-        return Failure{messages::outputCannotBeWritten(output_, systemReason(error))};
-    };
-
-    OutputLayout& layout = scan_.layout;
     if (const std::error_code error = output.writeAt(0, mark_.bytes.data(), mark_.bytes.size())) {
         return writeFailure(error);
     }
-    ScatterWriter writer(output, layout, options_.writeBufferSize, encoding_.lineEnd());
-    LineReader reader(file, options_.readBlockSize, mark_.bytes.size(), encoding_);
-    LineSegment segment;
-    std::uint32_t slot = OutputLayout::kNoSlot;
-    std::uint64_t reported = 0;
-    for (;;) {
-        bool done = false;
-        if (const std::error_code error = reader.next(segment, done)) return readFailure(error);
-        if (done) break;
-        if (!carryOn(reader, scan_.identity.size, reported)) return std::nullopt;
-        if (segment.startsLine) {
-            std::uint64_t position = 0;
-            if (!scan_.log.next(position)) {
-                position = tabPosition(segment.bytes, encoding_);
-                if (position == 0 && !segment.endsLine) {
-                    if (scan_.lateTabPositions.empty()) return readFailure(SortError::inputChanged);
-                    position = scan_.lateTabPositions.front();
-                    scan_.lateTabPositions.pop_front();
-                }
-            }
-            slot = layout.slotFor(position);
-            if (slot == OutputLayout::kNoSlot) return readFailure(SortError::inputChanged);
-        }
-        if (const std::error_code error = writer.append(slot, segment.bytes, segment.endsLine)) {
-            return writeFailure(error);
-        }
+
+    TabPositionCounts total;
+    std::deque<LongLine> longLines;
+    for (Part& part : parts_) {
+        total.add(part.counts);
+        longLines.insert(longLines.end(), part.longLines.begin(), part.longLines.end());
+        part.longLines.clear();
     }
-    if (const std::error_code error = writer.flush()) return writeFailure(error);
+    OutputLayout layout(total, mark_.bytes.size());
+    const FilePart lines{mark_.bytes.size(), identity_.size};
+    PartsInParallel parallel(parts_.size() + 2);
+    RoundWriter writer(file, output, layout, encoding_, longLines, lines, parts_.size(), options_.writeBufferSize, parallel);
+    parallel.run(
+        [&](std::size_t index) {
+            writer.work(index);
+            return true;
+        },
+        [](const NoTabLine&) { return true; },
+        [&](std::uint64_t bytesRead) { return reportProgress(identity_.size + bytesRead); }, options_.progressEvery);
+    if (const auto& failure = writer.failure()) {
+        return failure->writing ? writeFailure(failure->error) : readFailure(failure->error);
+    }
+    if (stopped_) return std::nullopt;
+    if (!layout.complete()) return readFailure(SortError::inputChanged);
+
     if (const std::error_code error = file.identity(identity)) return readFailure(error);
-    if (!(identity == scan_.identity) || reader.bytesRead() != identity.size || !layout.complete() ||
-        !scan_.lateTabPositions.empty()) {
-        return readFailure(SortError::inputChanged);
-    }
+    if (!(identity == identity_)) return readFailure(SortError::inputChanged);
     file.close();
-    if (!progress_->whole()) {  // the last moment to stop: the old output is still in place
+    if (!services_.progress(1.0)) {  // the last moment to stop: the old output is still in place
         stopped_ = true;
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -45,11 +46,14 @@ enum class SortOutcome {
     Failed,         // a file could not be read or written; reported, back to the window
 };
 
-// Memory the command works in; the defaults suit files of any size.
+// Memory and threads the command works with; the defaults suit files of any size. The file is
+// read by several threads side by side.
 struct SortOptions {
-    std::size_t readBlockSize = std::size_t{1} << 20;
-    std::size_t writeBufferSize = std::size_t{3} << 20;
-    std::size_t tabPositionLogSize = std::size_t{2} << 20;
+    std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
+    std::size_t writeBufferSize = std::size_t{5} << 19;        // the second reading's rounds, shared by the threads
+    // At most this many parts (0: one for each processor, up to 8), none under `partSizeAtLeast`.
+    unsigned threads = 0;
+    std::uint64_t partSizeAtLeast = std::uint64_t{8} << 20;
     // False: the sorted lines go to a named temporary file even where the system has unnamed ones.
     bool unnamedTemporaryFiles = true;
     // The least time between two reports of progress.

@@ -78,6 +78,14 @@ std::size_t findUtf16Control(std::string_view bytes, char control, const TextEnc
     return std::string_view::npos;
 }
 
+std::size_t findLastControl(std::string_view bytes, char control, const TextEncoding& encoding) {
+    if (!encoding.isUtf16()) return bytes.rfind(control);
+    for (std::size_t at = bytes.size() / 2 * 2; at >= 2; at -= 2) {
+        if (startsWithUtf16Control(bytes.substr(at - 2), control, encoding)) return at - 2;
+    }
+    return std::string_view::npos;
+}
+
 bool startsWithUtf16Control(std::string_view bytes, char control, const TextEncoding& encoding) {
     if (bytes.size() < 2) return false;
     return encoding.kind == EncodingKind::Utf16LittleEndian ? bytes[0] == control && bytes[1] == '\0'

@@ -47,6 +47,8 @@ bool startsWithUtf16Control(std::string_view bytes, char control, const TextEnco
 inline std::size_t findControl(std::string_view bytes, char control, const TextEncoding& encoding) {
     return encoding.isUtf16() ? findUtf16Control(bytes, control, encoding) : bytes.find(control);
 }
+// Where the unit of `control` last stands in `bytes`; npos when it is not there.
+std::size_t findLastControl(std::string_view bytes, char control, const TextEncoding& encoding);
 // Whether `bytes` begin with the unit of `control`.
 inline bool startsWithControl(std::string_view bytes, char control, const TextEncoding& encoding) {
     if (encoding.isUtf16()) return startsWithUtf16Control(bytes, control, encoding);

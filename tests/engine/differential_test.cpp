@@ -83,7 +83,7 @@ void expectSameAsModel(const std::string& input, const Encoded& encoding, const 
     const ModelRun expected = modelSort(input, encoding.model, answers);
 
     SCOPED_TRACE("input: " + printable(input) + " block " + std::to_string(options.readBlockSize) + " buffer " +
-                 std::to_string(options.writeBufferSize) + " log " + std::to_string(options.tabPositionLogSize));
+                 std::to_string(options.writeBufferSize) + " threads " + std::to_string(options.threads));
     if (expected.stopped || expected.refused) {
         EXPECT_EQ(outcome, expected.refused ? sorting::SortOutcome::Failed : sorting::SortOutcome::Stopped);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
@@ -107,7 +107,7 @@ TEST_P(Differential, EngineMatchesTheLiteralPasses) {
     std::mt19937 random(static_cast<unsigned>(GetParam()));
     const std::size_t blockSizes[] = {1, 2, 3, 5, 16, 64, 1 << 20};
     const std::size_t bufferSizes[] = {1, 7, 64, 2 << 20};
-    const std::size_t logSizes[] = {0, 1, 5, 1 << 20};  // none, a few lines, all of them
+    const unsigned threads[] = {1, 2, 3, 8};
     for (int round = 0; round < 40; ++round) {
         const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 60)(random);
         const std::string input = generateFile(random, encoding, length);
@@ -116,7 +116,8 @@ TEST_P(Differential, EngineMatchesTheLiteralPasses) {
         sorting::SortOptions options;
         options.readBlockSize = blockSizes[random() % std::size(blockSizes)];
         options.writeBufferSize = bufferSizes[random() % std::size(bufferSizes)];
-        options.tabPositionLogSize = logSizes[random() % std::size(logSizes)];
+        options.threads = threads[random() % std::size(threads)];
+        options.partSizeAtLeast = 1;  // even a short file is read in parts
         expectSameAsModel(input, encoding, answers, options);
         if (HasFailure()) return;
     }
@@ -151,12 +152,15 @@ TEST(DifferentialLong, LinesLongerThanTheReadBlockWithTabsFarIn) {
             if (random() % 4 != 0) input += shape.lf;
         }
         for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{257}}) {
-            for (const std::size_t log : {std::size_t{0}, std::size_t{12}, std::size_t{1} << 20}) {
-                sorting::SortOptions options;
-                options.readBlockSize = block;
-                options.writeBufferSize = 100;
-                options.tabPositionLogSize = log;
-                expectSameAsModel(input, encoding, {}, options);
+            for (const unsigned threads : {1u, 3u}) {
+                for (const std::size_t round : {std::size_t{100}, std::size_t{2000}}) {
+                    sorting::SortOptions options;
+                    options.readBlockSize = block;
+                    options.writeBufferSize = round;
+                    options.threads = threads;
+                    options.partSizeAtLeast = 1;
+                    expectSameAsModel(input, encoding, {}, options);
+                }
             }
         }
     }

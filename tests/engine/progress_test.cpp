@@ -29,6 +29,7 @@ private:
 sorting::SortOptions reportingEveryBlock() {
     sorting::SortOptions options;
     options.readBlockSize = 1024;
+    options.writeBufferSize = 1024;
     options.progressEvery = std::chrono::milliseconds(0);
     return options;
 }
@@ -37,7 +38,7 @@ sorting::SortOptions reportingEveryBlock() {
 
 TEST(Progress, RisesThroughBothReadingsAndEndsAtTheWhole) {
     const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", glossaryOfLines(2000));
+    const auto input = folder.write("glossary.txt", glossaryOfLines(20000));
     ProgressServices services;
     EXPECT_EQ(sorting::runSortCommand(input, services, reportingEveryBlock()), sorting::SortOutcome::Sorted);
     ASSERT_GT(services.reports.size(), 10u);
@@ -45,7 +46,7 @@ TEST(Progress, RisesThroughBothReadingsAndEndsAtTheWhole) {
         EXPECT_LE(services.reports[i - 1], services.reports[i]) << "report " << i;
     }
     EXPECT_GT(services.reports.front(), 0.0);
-    EXPECT_LT(services.reports.front(), 0.1);
+    EXPECT_LT(services.reports.front(), 0.5) << "the first reading is reported too";
     EXPECT_EQ(services.reports.back(), 1.0);
     EXPECT_TRUE(std::any_of(services.reports.begin(), services.reports.end(), [](double s) { return s > 0.5 && s < 1; }));
 }

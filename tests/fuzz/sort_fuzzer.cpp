@@ -20,14 +20,15 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     // The first two bytes choose the system's encoding, a byte-order mark, the read block, the
-    // buffer and the answers.
+    // round, the threads and the answers.
     const bool shiftJis = data[0] & 1;
     static const std::string kMarks[] = {"", "", "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", std::string("\xFF\xFE\0\0", 4), ""};
     const std::string& mark = kMarks[(data[0] >> 1) & 7];
     sorting::SortOptions options;
     options.readBlockSize = 1 + (data[0] >> 4) % 16 * 3;
     options.writeBufferSize = 1 + data[1] % 64;
-    options.tabPositionLogSize = (data[1] >> 6) * 3;  // 0, 3, 6 or 9 bytes: lines past it are counted again
+    options.threads = 1 + (data[1] >> 6);  // 1 to 4 threads, even on a short file
+    options.partSizeAtLeast = 1;
     std::vector<int> answers;
     for (int bit = 0; bit < 8; ++bit) answers.push_back((data[1] >> bit) & 1 ? sorting::kAnswerOk : sorting::kAnswerCancel);
     answers.resize(16, sorting::kAnswerOk);

@@ -1,0 +1,25 @@
+#pragma once
+// The file is read in parts, side by side. Each part runs from a line's start to the next part's,
+// so every line belongs to one part and each part can be read on its own.
+
+#include "file_io.h"
+#include "text_encoding.h"
+
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+namespace sorting {
+
+struct FilePart {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
+// Splits the lines from `start` (just past a byte-order mark) to `size` into at most `count`
+// parts of about equal size. Each cut moves on to the next line's start; a cut that finds none in
+// the next 64 KiB (within a very long line) is left out, so only those few bytes are read twice.
+std::error_code splitIntoParts(InputFile& file, std::uint64_t start, std::uint64_t size, std::size_t count,
+                               const TextEncoding& encoding, std::vector<FilePart>& parts);
+
+}  // namespace sorting

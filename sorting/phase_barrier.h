@@ -1,0 +1,41 @@
+#pragma once
+// Where the threads of a round wait for each other between its phases. A phase lasts about a
+// millisecond, so a thread first keeps looking for a while, instead of going to sleep at once:
+// waking a sleeping thread can take as long as the phase itself.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+
+namespace sorting {
+
+template <class Completion>
+class PhaseBarrier {
+public:
+    PhaseBarrier(std::size_t threads, Completion completion) : threads_(threads), completion_(completion) {}
+
+    // The last thread to arrive runs the completion before any of them goes on.
+    void arriveAndWait() {
+        const unsigned phase = phase_.load(std::memory_order_acquire);
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == threads_) {
+            completion_();
+            arrived_.store(0, std::memory_order_relaxed);
+            phase_.store(phase + 1, std::memory_order_release);
+            phase_.notify_all();
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + kLookFor;
+        for (unsigned looks = 0; phase_.load(std::memory_order_acquire) == phase; ++looks) {
+            if (looks % 256 == 0 && std::chrono::steady_clock::now() > until) phase_.wait(phase, std::memory_order_acquire);
+        }
+    }
+
+private:
+    static constexpr std::chrono::microseconds kLookFor{50};
+    const std::size_t threads_;
+    Completion completion_;
+    std::atomic<std::size_t> arrived_{0};
+    std::atomic<unsigned> phase_{0};
+};
+
+}  // namespace sorting

@@ -1,0 +1,16 @@
+#include "tab_position_counts.h"
+
+namespace sorting {
+
+void TabPositionCounts::add(const TabPositionCounts& other) {
+    for (std::uint64_t k = 0; k < kDirect; ++k) direct_[k] += other.direct_[k];
+    for (const auto& [position, bytes] : other.beyond_) beyond_[position] += bytes;
+}
+
+std::uint64_t TabPositionCounts::bytesOf(std::uint64_t tabPosition) const {
+    if (tabPosition < kDirect) return direct_[tabPosition];
+    const auto it = beyond_.find(tabPosition);
+    return it == beyond_.end() ? 0 : it->second;
+}
+
+}  // namespace sorting
