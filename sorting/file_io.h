@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace sorting {
@@ -57,6 +58,8 @@ public:
     std::error_code create(const std::filesystem::path& finalName, bool unnamed = true);
     // May be called from several threads at once, for bytes that do not overlap.
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size);
+    // Writes the pieces one after the other from `offset`, in one call where the system can.
+    std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count);
     // Lets the disk take these written bytes while more are being written, so that commit() has
     // little left to wait for. It only starts the writing; commit() still checks it.
     void startWritingOut(std::uint64_t offset, std::uint64_t size);

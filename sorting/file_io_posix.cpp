@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -197,6 +198,43 @@ std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std:
 
 void OutputFile::startWritingOut(std::uint64_t offset, std::uint64_t size) {
     ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
+std::error_code OutputFile::writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) {
+    const int fd = static_cast<int>(handle_);
+    iovec parts[8];
+    std::uint64_t total = 0;
+    std::size_t used = 0;
+    for (; used < count && used < std::size(parts); ++used) {
+        parts[used] = {const_cast<char*>(pieces[used].data()), pieces[used].size()};
+        total += pieces[used].size();
+    }
+    if (used < count) {  // more than one call takes
+        for (std::size_t i = 0; i < count; ++i) {
+            if (const std::error_code error = writeAt(offset, pieces[i].data(), pieces[i].size())) return error;
+            offset += pieces[i].size();
+        }
+        return {};
+    }
+    const ssize_t n = ::pwritev(fd, parts, static_cast<int>(used), static_cast<off_t>(offset));
+    if (n < 0 && errno != EINTR) return lastError();
+    if (n == static_cast<ssize_t>(total)) {
+        wroteUpTo(offset + total);
+        return {};
+    }
+    // A short write: the rest piece by piece.
+    std::uint64_t done = n < 0 ? 0 : static_cast<std::uint64_t>(n);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t size = pieces[i].size();
+        if (done >= size) {
+            done -= size;
+        } else {
+            if (const std::error_code error = writeAt(offset + done, pieces[i].data() + done, size - done)) return error;
+            done = 0;
+        }
+        offset += size;
+    }
+    return {};
 }
 
 std::error_code OutputFile::commit() {

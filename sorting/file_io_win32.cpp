@@ -155,6 +155,14 @@ std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std:
     return {};
 }
 
+std::error_code OutputFile::writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const std::error_code error = writeAt(offset, pieces[i].data(), pieces[i].size())) return error;
+        offset += pieces[i].size();
+    }
+    return {};
+}
+
 void OutputFile::startWritingOut(std::uint64_t, std::uint64_t) {}  // the system's lazy writer does it
 
 std::error_code OutputFile::commit() {

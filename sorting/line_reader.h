@@ -5,12 +5,12 @@
 // line comes out whole, in one segment.
 
 #include "file_io.h"
+#include "page_buffer.h"
 #include "text_encoding.h"
 
 #include <cstdint>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 namespace sorting {
 
@@ -39,7 +39,7 @@ private:
     InputFile& file_;
     const TextEncoding& encoding_;
     std::size_t unit_;
-    std::vector<char> buffer_;        // a whole number of code units, so a unit never straddles two fills
+    PageBuffer buffer_;               // a whole number of code units, so a unit never straddles two fills
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t bufferOffset_;      // file offset of buffer_[0]

@@ -71,39 +71,48 @@ template <class Job, class Answer, class Report>
 std::optional<std::size_t> PartsInParallel::run(Job job, Answer answer, Report report, std::chrono::milliseconds every) {
     std::optional<std::size_t> failed;
     std::vector<std::jthread> threads;
-    threads.reserve(parts_.size());
-    for (std::size_t part = 0; part < parts_.size(); ++part) {
-        threads.emplace_back([this, &job, part] { finish(part, job(part)); });
-    }
     std::size_t current = 0;  // the part whose questions come next
     std::uint64_t reported = 0;
     auto next = std::chrono::steady_clock::now() + every;
-    std::unique_lock lock(mutex_);
-    while (current < parts_.size() && !stopped()) {
-        Part& part = parts_[current];
-        if (!part.questions.empty()) {
-            const NoTabLine line = part.questions.front();
-            part.questions.pop_front();
-            changed_.notify_all();
-            lock.unlock();
-            const bool goOn = answer(line);
-            lock.lock();
-            if (!goOn) stop();
-        } else if (part.finished) {
-            if (part.failed) {
-                failed = current;
-                stop();
-            }
-            ++current;
-        } else if (changed_.wait_until(lock, next) == std::cv_status::timeout) {
-            next = std::chrono::steady_clock::now() + every;
-            if (bytesRead() == reported) continue;  // nothing new to tell
-            reported = bytesRead();
-            lock.unlock();
-            const bool goOn = report(reported);
-            lock.lock();
-            if (!goOn) stop();
+    std::unique_lock lock(mutex_, std::defer_lock);
+    try {
+        threads.reserve(parts_.size());
+        for (std::size_t part = 0; part < parts_.size(); ++part) {
+            threads.emplace_back([this, &job, part] { finish(part, job(part)); });
         }
+        lock.lock();
+        while (current < parts_.size() && !stopped()) {
+            Part& part = parts_[current];
+            if (!part.questions.empty()) {
+                const NoTabLine line = part.questions.front();
+                part.questions.pop_front();
+                changed_.notify_all();
+                lock.unlock();
+                const bool goOn = answer(line);
+                lock.lock();
+                if (!goOn) stop();
+            } else if (part.finished) {
+                if (part.failed) {
+                    failed = current;
+                    stop();
+                }
+                ++current;
+            } else if (changed_.wait_until(lock, next) == std::cv_status::timeout) {
+                next = std::chrono::steady_clock::now() + every;
+                if (bytesRead() == reported) continue;  // nothing new to tell
+                reported = bytesRead();
+                lock.unlock();
+                const bool goOn = report(reported);
+                lock.lock();
+                if (!goOn) stop();
+            }
+        }
+    } catch (...) {  // no thread to be had, or from the caller's answer or report: the jobs stop first
+        if (!lock.owns_lock()) lock.lock();
+        stop();
+        lock.unlock();
+        threads.clear();
+        throw;
     }
     lock.unlock();
     threads.clear();  // joins them: a stopped job ends at its next block

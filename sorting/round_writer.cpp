@@ -53,20 +53,21 @@ RoundWriter::RoundWriter(InputFile& input, OutputFile& output, OutputLayout& lay
       lineEnd_(encoding.lineEnd()),
       parallel_(parallel),
       capacity_(2 * longLineBytes(roundSize, encoding)),
-      buffer_(new char[capacity_]),
+      buffer_(capacity_),
       bufferOffset_(range.begin),
       cuts_(readers + 1),
       bytes_(readers, std::vector<std::uint64_t>(layout.slotCount())),
       writtenTo_(layout.slotCount()),
       passedOnTo_(layout.slotCount()),
+      passWrittenTo_(layout.slotCount()),
       barrier_(readers, PhaseDone{this}) {
-    // Left uninitialized, so that only the pages a round uses take memory. A share of the round
-    // holds no more lines than bytes, and each line's position takes no more bytes than the line.
-    for (std::size_t i = 0; i < readers; ++i) positions_.emplace_back(new unsigned char[capacity_ + 16]);
+    // Only the pages a round uses take memory. A share of the round holds no more lines than
+    // bytes, and each line's position takes no more bytes than the line.
+    for (std::size_t i = 0; i < readers; ++i) positions_.emplace_back(capacity_ + 16);
     for (std::uint32_t slot = 0; slot < layout.slotCount(); ++slot) passedOnTo_[slot] = layout.slot(slot).cursor / kPage * kPage;
     for (Groups& groups : groups_) {
         // A line grows by its line end at most, so a round's lines take at most twice its bytes.
-        groups.bytes.reset(new char[2 * capacity_ + lineEnd_.size()]);
+        groups.bytes = PageBuffer(2 * capacity_ + lineEnd_.size());
         groups.writes.reserve(layout.slotCount() + 1);
     }
 }
@@ -96,27 +97,30 @@ void RoundWriter::read(std::size_t index) {
 }
 
 void RoundWriter::writeOut() {
-    for (unsigned round = 0;; ++round) {
-        Groups& groups = groups_[round % 2];
+    for (unsigned next = 0;;) {  // the next round to write
+        std::size_t rounds = 1;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return groups.full || readingDone_ || failed_; });
-            if (!groups.full || failed_) break;
+            changed_.wait(lock, [&] { return groups_[next % kGroups].full || readingDone_ || failed_; });
+            if (!groups_[next % kGroups].full || failed_) break;
+            // When the readers are ahead, several rounds at once, each region in one write; one
+            // buffer always stays for them to fill.
+            while (rounds < kGroups - 1 && groups_[(next + rounds) % kGroups].full) ++rounds;
         }
-        std::error_code error;
-        for (const Write& write : groups.writes) {
-            if ((error = output_.writeAt(write.at, groups.bytes.get() + write.from, write.size))) break;
-        }
-        if (error) {
+        if (const std::error_code error = writeRounds(next, rounds)) {
             fail(true, error);
             break;
         }
         const std::lock_guard lock(mutex_);
-        for (const Write& write : groups.writes) {
-            writtenTo_[write.slot] = write.at + write.size;
-            notYetPassedOn_ += write.size;
+        for (std::size_t i = 0; i < rounds; ++i) {
+            Groups& groups = groups_[(next + i) % kGroups];
+            for (const Write& write : groups.writes) {
+                writtenTo_[write.slot] = write.at + write.size;
+                notYetPassedOn_ += write.size;
+            }
+            groups.full = false;
         }
-        groups.full = false;
+        next += static_cast<unsigned>(rounds);
         changed_.notify_all();
     }
     const std::lock_guard lock(mutex_);
@@ -124,16 +128,40 @@ void RoundWriter::writeOut() {
     changed_.notify_all();
 }
 
+std::error_code RoundWriter::writeRounds(unsigned first, std::size_t rounds) {
+    // Each round lists its groups by slot; a slot's groups of consecutive rounds follow each other in the output.
+    std::size_t at[kGroups] = {};
+    for (;;) {
+        std::uint32_t slot = OutputLayout::kNoSlot;
+        for (std::size_t i = 0; i < rounds; ++i) {
+            const std::vector<Write>& writes = groups_[(first + i) % kGroups].writes;
+            if (at[i] < writes.size()) slot = std::min(slot, writes[at[i]].slot);
+        }
+        if (slot == OutputLayout::kNoSlot) return {};
+        std::string_view pieces[kGroups];
+        std::size_t count = 0;
+        std::uint64_t offset = 0;
+        for (std::size_t i = 0; i < rounds; ++i) {
+            const Groups& groups = groups_[(first + i) % kGroups];
+            if (at[i] == groups.writes.size() || groups.writes[at[i]].slot != slot) continue;
+            const Write& write = groups.writes[at[i]++];
+            if (count == 0) offset = write.at;
+            pieces[count++] = std::string_view(groups.bytes.data() + write.from, write.size);
+        }
+        if (const std::error_code error = output_.writeAt(offset, pieces, count)) return error;
+    }
+}
+
 void RoundWriter::passOnToDisk() {
     // Only whole pages behind each region's end so far: those are not written again.
     std::vector<std::uint64_t>& startedTo = passedOnTo_;
-    std::vector<std::uint64_t> writtenTo;
+    std::vector<std::uint64_t>& writtenTo = passWrittenTo_;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return notYetPassedOn_ >= kPassOnEvery || writingDone_; });
             if (writingDone_) return;  // committing flushes the rest
-            writtenTo = writtenTo_;
+            std::copy(writtenTo_.begin(), writtenTo_.end(), writtenTo.begin());
             notYetPassedOn_ = 0;
         }
         for (std::uint32_t slot = 0; slot < startedTo.size(); ++slot) {
@@ -175,7 +203,7 @@ void RoundWriter::readShare(std::size_t index) {
     const std::size_t size = cut(index + 1) - begin;
     if (size == 0) return;
     std::size_t got = 0;
-    if (const std::error_code error = input_.readAt(from + begin, buffer_.get() + carried_ + begin, size, got)) {
+    if (const std::error_code error = input_.readAt(from + begin, buffer_.data() + carried_ + begin, size, got)) {
         fail(false, error);
     } else if (got != size) {
         fail(false, SortError::inputChanged);  // the file has shrunk
@@ -191,7 +219,7 @@ void RoundWriter::afterReading() {
         quit_ = true;
         return;
     }
-    const char* data = buffer_.get();
+    const char* data = buffer_.data();
     pieceRound_ = false;
     if (atEnd_) {
         linesEnd_ = filled_;  // the last line needs no terminator
@@ -232,7 +260,7 @@ std::size_t RoundWriter::nextLineStart(std::size_t from) const {
     if (from == 0) return 0;
     // A CR just before `from` ends the line before it.
     const std::size_t start = from - unit_;
-    const char* data = buffer_.get();
+    const char* data = buffer_.data();
     const std::size_t cr = findControl(std::string_view(data + start, linesEnd_ - start), '\r', encoding_);
     if (cr == kNotFound) return linesEnd_;
     std::size_t next = start + cr + unit_;
@@ -242,7 +270,7 @@ std::size_t RoundWriter::nextLineStart(std::size_t from) const {
 
 template <class Visit>
 void RoundWriter::forEachLine(std::size_t index, Visit visit) const {
-    const char* data = buffer_.get();
+    const char* data = buffer_.data();
     const std::size_t end = cuts_[index + 1];
     for (std::size_t at = cuts_[index]; at < end;) {
         const std::string_view rest(data + at, end - at);
@@ -260,7 +288,7 @@ void RoundWriter::forEachLine(std::size_t index, Visit visit) const {
 
 void RoundWriter::countShare(std::size_t index) {
     std::vector<std::uint64_t>& bytes = bytes_[index];
-    unsigned char* positions = positions_[index].get();
+    auto* positions = reinterpret_cast<unsigned char*>(positions_[index].data());
     forEachLine(index, [&](std::string_view line, bool restOfLongLine) {
         std::uint32_t slot = longSlot_;
         if (!restOfLongLine) {
@@ -278,7 +306,7 @@ void RoundWriter::countShare(std::size_t index) {
 }
 
 RoundWriter::Groups& RoundWriter::emptyGroups() {
-    Groups& groups = groups_[round_ % 2];
+    Groups& groups = groups_[round_ % kGroups];
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !groups.full || failed_; });
     return groups;
@@ -301,7 +329,7 @@ void RoundWriter::afterCounting() {
     if (failed_) {
         quit_ = true;
     } else if (pieceRound_) {
-        std::memcpy(groups.bytes.get(), buffer_.get(), linesEnd_);
+        std::memcpy(groups.bytes.data(), buffer_.data(), linesEnd_);
         quit_ = !placeGroup(groups, longSlot_, 0, linesEnd_);
     } else {
         // Each region's group holds the readers' lines in reader order, which is file order.
@@ -320,8 +348,8 @@ void RoundWriter::afterCounting() {
 
 void RoundWriter::groupShare(std::size_t index) {
     std::vector<std::uint64_t>& next = bytes_[index];  // by slot: where this share's next line goes
-    const unsigned char* positions = positions_[index].get();
-    char* grouped = groups_[round_ % 2].bytes.get();
+    const auto* positions = reinterpret_cast<unsigned char*>(positions_[index].data());
+    char* grouped = groups_[round_ % kGroups].bytes.data();
     forEachLine(index, [&](std::string_view line, bool restOfLongLine) {
         const std::uint32_t slot = restOfLongLine ? longSlot_ : layout_.slotFor(takePosition(positions));
         char* to = grouped + next[slot];
@@ -335,14 +363,14 @@ void RoundWriter::groupShare(std::size_t index) {
 void RoundWriter::afterGrouping() {
     {
         const std::lock_guard lock(mutex_);
-        groups_[round_ % 2].full = true;
+        groups_[round_ % kGroups].full = true;
         changed_.notify_all();
     }
     ++round_;
     if (!pieceRound_) inLongLine_ = false;
     for (std::vector<std::uint64_t>& bytes : bytes_) std::fill(bytes.begin(), bytes.end(), 0);
     // An unfinished line moves to the front, and the next round reads on behind it.
-    std::memmove(buffer_.get(), buffer_.get() + linesEnd_, filled_ - linesEnd_);
+    std::memmove(buffer_.data(), buffer_.data() + linesEnd_, filled_ - linesEnd_);
     carried_ = filled_ - linesEnd_;
     bufferOffset_ += linesEnd_;
     if (!parallel_.carryOn(0, bufferOffset_ + carried_ - range_.begin) || atEnd_) quit_ = true;

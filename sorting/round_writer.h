@@ -3,12 +3,14 @@
 // whole lines. In each round the reading threads read their shares of it side by side, find each
 // of their lines' region, and copy the lines into one buffer grouped by region, in file order.
 // One more thread writes each region's group in one piece, while the readers go on with the next
-// round in a second buffer. However many threads read, the output takes one write per region and
-// round, and the system never has to take many small writes to one file at once.
+// rounds in other buffers; when they are ahead, it writes a region's groups of several rounds at
+// once. However many threads read, the output takes at most one write per region and round, and
+// the system never has to take many small writes to one file at once.
 
 #include "file_io.h"
 #include "file_parts.h"
 #include "output_layout.h"
+#include "page_buffer.h"
 #include "parts_in_parallel.h"
 #include "phase_barrier.h"
 #include "text_encoding.h"
@@ -16,7 +18,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -67,13 +68,14 @@ private:
     };
     // A round's lines grouped by region, and where each group goes.
     struct Groups {
-        std::unique_ptr<char[]> bytes;
+        PageBuffer bytes{0};
         std::vector<Write> writes;
         bool full = false;  // handed to the writing thread, guarded by mutex_
     };
 
     void read(std::size_t index);
     void writeOut();
+    std::error_code writeRounds(unsigned first, std::size_t rounds);
     void passOnToDisk();
     template <class Visit>
     void forEachLine(std::size_t index, Visit visit) const;
@@ -101,7 +103,7 @@ private:
     PartsInParallel& parallel_;
 
     const std::size_t capacity_;                // of the round's input, a whole number of code units
-    std::unique_ptr<char[]> buffer_;            // the round's input
+    PageBuffer buffer_;                         // the round's input
     std::uint64_t bufferOffset_;                // where buffer_[0] stands in the file
     std::size_t carried_ = 0;                   // bytes of an unfinished line at the front of buffer_
     std::size_t filled_ = 0;
@@ -112,9 +114,10 @@ private:
     std::uint32_t longSlot_ = OutputLayout::kNoSlot;
     std::vector<std::size_t> cuts_;             // the readers' shares: from cuts_[i] to cuts_[i + 1]
     std::vector<std::vector<std::uint64_t>> bytes_;  // by reader and slot: its bytes, then where they go
-    std::vector<std::unique_ptr<unsigned char[]>> positions_;  // by reader: its lines' tab positions
-    Groups groups_[2];
-    unsigned round_ = 0;                        // groups_[round_ % 2] takes this round's lines
+    std::vector<PageBuffer> positions_;         // by reader: its lines' tab positions
+    static constexpr std::size_t kGroups = 3;
+    Groups groups_[kGroups];
+    unsigned round_ = 0;                        // groups_[round_ % kGroups] takes this round's lines
     int phase_ = 0;
     bool quit_ = false;                         // the readers stop
     bool readingDone_ = false;                  // guarded by mutex_: no more groups will come
@@ -122,6 +125,7 @@ private:
     std::vector<std::uint64_t> writtenTo_;      // by slot: how far its region is written
     std::uint64_t notYetPassedOn_ = 0;          // bytes written since the disk was last given some
     std::vector<std::uint64_t> passedOnTo_;     // by slot: how far the disk has been given its region
+    std::vector<std::uint64_t> passWrittenTo_;  // writtenTo_ as the thread that passes it on last saw it
     std::atomic<bool> failed_{false};
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -17,6 +17,7 @@
 #include <deque>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -100,6 +101,8 @@ SortOutcome SortRun::run() {
         if (!failure && !stopped_) failure = outputPass();
         if (!failure && stopped_) return SortOutcome::Stopped;
     } catch (const std::bad_alloc&) {
+        failure = Failure{messages::notEnoughMemory(input_)};
+    } catch (const std::system_error&) {  // the system has no thread to give
         failure = Failure{messages::notEnoughMemory(input_)};
     }
     if (failure) {

@@ -1,0 +1,18 @@
+#include "page_buffer.h"
+
+#include <sys/mman.h>
+
+namespace sorting {
+
+PageBuffer::PageBuffer(std::size_t size) : size_(size) {
+    if (size == 0) return;
+    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(pages);
+}
+
+PageBuffer::~PageBuffer() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+}
+
+}  // namespace sorting
