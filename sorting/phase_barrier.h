@@ -1,11 +1,13 @@
 #pragma once
 // Where the threads of a round wait for each other between its phases. A phase lasts about a
-// millisecond, so a thread first keeps looking for a while, instead of going to sleep at once:
+// millisecond, so a thread first keeps looking for a while instead of going to sleep at once:
 // waking a sleeping thread can take as long as the phase itself.
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 
 namespace sorting {
 
@@ -20,13 +22,20 @@ public:
         if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == threads_) {
             completion_();
             arrived_.store(0, std::memory_order_relaxed);
-            phase_.store(phase + 1, std::memory_order_release);
-            phase_.notify_all();
+            {
+                const std::lock_guard lock(mutex_);
+                phase_.store(phase + 1, std::memory_order_release);
+            }
+            next_.notify_all();
             return;
         }
         const auto until = std::chrono::steady_clock::now() + kLookFor;
         for (unsigned looks = 0; phase_.load(std::memory_order_acquire) == phase; ++looks) {
-            if (looks % 256 == 0 && std::chrono::steady_clock::now() > until) phase_.wait(phase, std::memory_order_acquire);
+            if (looks % 256 == 0 && std::chrono::steady_clock::now() > until) {
+                std::unique_lock lock(mutex_);
+                next_.wait(lock, [&] { return phase_.load(std::memory_order_acquire) != phase; });
+                return;
+            }
         }
     }
 
@@ -36,6 +45,8 @@ private:
     Completion completion_;
     std::atomic<std::size_t> arrived_{0};
     std::atomic<unsigned> phase_{0};
+    std::mutex mutex_;
+    std::condition_variable next_;
 };
 
 }  // namespace sorting

@@ -40,7 +40,9 @@ struct SortAttempt {
         output = folder.path() / "glossary_sorted.txt";
         if (withOldOutput) writeBytes(output, kOldOutput);
     }
-    sorting::SortOutcome sort() { return sorting::runSortCommand(input, services); }
+    sorting::SortOutcome sort(const sorting::SortOptions& options = {}) {
+        return sorting::runSortCommand(input, services, options);
+    }
     void expectOnlyMessage(const std::string& text) const {
         EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, text}}));
         EXPECT_EQ(services.endings, 0);
@@ -195,21 +197,29 @@ TEST(Failures, FolderThatTakesNoNewFilesAndNoOldOutput) {
 }
 
 TEST(Failures, WritingStopsHalfWayAsOnAFullDisk) {
-    // A file size limit makes the write fail part of the way through, as a full disk would.
+    // A file size limit makes the write fail part of the way through, as a full disk would: in the
+    // one round of one thread, and in one of many rounds while four threads read on.
     std::string contents;
     for (int i = 0; i < 20000; ++i) contents += "source " + std::to_string(i) + "\ttarget\r\n";
-    SortAttempt run(contents);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const auto outcome = run.sort();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
-    run.expectOnlyMessage(run.output.string() + "\r\ncould not be written: File too large" + kNothingSaved);
-    run.expectFilesAsBefore(contents);
+    sorting::SortOptions manyRounds;
+    manyRounds.threads = 4;
+    manyRounds.partSizeAtLeast = 1;
+    manyRounds.writeBufferSize = 16 << 10;
+    for (const auto& [name, options] : {std::pair{"one round", sorting::SortOptions{}}, std::pair{"many rounds", manyRounds}}) {
+        SCOPED_TRACE(name);
+        SortAttempt run(contents);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const auto outcome = run.sort(options);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+        run.expectOnlyMessage(run.output.string() + "\r\ncould not be written: File too large" + kNothingSaved);
+        run.expectFilesAsBefore(contents);
+    }
 }
 #endif
