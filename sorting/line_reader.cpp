@@ -6,8 +6,9 @@
 namespace sorting {
 
 namespace {
+// At least two units: a CR at the end of the buffer keeps its place until the unit after it comes.
 std::size_t wholeUnits(std::size_t size, std::size_t unit) {
-    return size < unit ? unit : size - size % unit;
+    return size < 2 * unit ? 2 * unit : size - size % unit;
 }
 }  // namespace
 
@@ -33,42 +34,26 @@ std::error_code LineReader::fill() {
 std::error_code LineReader::next(LineSegment& segment, bool& done) {
     done = false;
     for (;;) {
-        if (pos_ == end_) {
-            if (atEnd_) {
-                if (inLine_) {  // a long last line without a terminator: close it
-                    segment = {std::string_view(), false, true, lineOffset_};
-                    inLine_ = false;
-                    return {};
-                }
-                done = true;
-                return {};
-            }
-            bufferOffset_ += end_;
-            pos_ = end_ = 0;
-            if (const std::error_code error = fill()) return error;
-            continue;
-        }
-        const char* data = buffer_.data();
-        if (skipLineFeed_) {
-            skipLineFeed_ = false;
-            if (startsWithControl(std::string_view(data + pos_, end_ - pos_), '\n', encoding_)) {
-                pos_ += unit_;
-                if (pos_ == end_) continue;
-            }
-        }
         const std::size_t start = pos_;
         if (!inLine_) lineOffset_ = bufferOffset_ + start;
-        const std::string_view rest(data + start, end_ - start);
-        const std::size_t cr = findControl(rest, '\r', encoding_);
+        const std::string_view rest(buffer_.data() + start, end_ - start);
+        if (rest.empty() && atEnd_) {
+            if (inLine_) {  // a long last line without a terminator: close it
+                segment = {std::string_view(), false, true, lineOffset_};
+                inLine_ = false;
+                return {};
+            }
+            done = true;
+            return {};
+        }
+        // Before the end, a CR in the last unit waits for the unit after it, which may be its LF.
+        const std::size_t searched = atEnd_ ? rest.size() : rest.size() - std::min(rest.size(), unit_);
+        const std::size_t cr = findControl(rest.substr(0, searched), '\r', encoding_);
         if (cr != std::string_view::npos) {
             segment = {rest.substr(0, cr), !inLine_, true, lineOffset_};
             inLine_ = false;
             pos_ = start + cr + unit_;
-            if (pos_ == end_) {
-                skipLineFeed_ = true;
-            } else if (startsWithControl(rest.substr(cr + unit_), '\n', encoding_)) {
-                pos_ += unit_;
-            }
+            if (startsWithControl(rest.substr(cr + unit_), '\n', encoding_)) pos_ += unit_;
             return {};
         }
         if (atEnd_) {  // the last line has no terminator
@@ -77,19 +62,19 @@ std::error_code LineReader::next(LineSegment& segment, bool& done) {
             pos_ = end_;
             return {};
         }
-        if (start > 0 && !inLine_) {
-            // Keep a line whole: move its beginning to the front and read on behind it.
-            std::memmove(buffer_.data(), data + start, end_ - start);
+        if (start > 0 || end_ < buffer_.size()) {
+            // Keep a line whole where it fits: move what is left to the front and read on behind it.
+            std::memmove(buffer_.data(), rest.data(), rest.size());
             bufferOffset_ += start;
-            end_ -= start;
+            end_ = rest.size();
             pos_ = 0;
             if (const std::error_code error = fill()) return error;
             continue;
         }
-        // Longer than the buffer: hand out what there is and go on with the rest of the line.
-        segment = {rest, !inLine_, false, lineOffset_};
+        // Longer than the buffer: hand out all of it but the last unit, and go on with the rest of the line.
+        segment = {rest.substr(0, searched), !inLine_, false, lineOffset_};
         inLine_ = true;
-        pos_ = end_;
+        pos_ = start + searched;
         return {};
     }
 }

@@ -47,7 +47,6 @@ private:
     std::uint64_t lineOffset_ = 0;
     bool atEnd_ = false;
     bool inLine_ = false;             // a segment of the current line has been handed out
-    bool skipLineFeed_ = false;       // the last block ended in CR: a LF opening the next one is its pair
 };
 
 }  // namespace sorting

@@ -26,10 +26,11 @@ private:
     std::function<bool(double)> stopAt_;
 };
 
+// Small blocks and rounds make each reading last a few thousand steps, reported as often as they come.
 sorting::SortOptions reportingEveryBlock() {
     sorting::SortOptions options;
-    options.readBlockSize = 1024;
-    options.writeBufferSize = 1024;
+    options.readBlockSize = 16;
+    options.writeBufferSize = 256;
     options.progressEvery = std::chrono::milliseconds(0);
     return options;
 }
