@@ -38,7 +38,7 @@ public:
 
     // Runs `job(part)` for every part, each on a thread of its own, and waits for them all. False
     // from a job means that its part failed. Meanwhile `answer(line)` is called for every question
-    // in file order and `report(bytesRead)` every `every` while the bytes the parts have read grow;
+    // in file order and `report(bytesRead)` every `every`, with the bytes the parts have read;
     // false from either stops the sort. Returns the first part in file order that failed, unless
     // the sort stopped before it.
     template <class Job, class Answer, class Report>
@@ -72,7 +72,6 @@ std::optional<std::size_t> PartsInParallel::run(Job job, Answer answer, Report r
     std::optional<std::size_t> failed;
     std::vector<std::jthread> threads;
     std::size_t current = 0;  // the part whose questions come next
-    std::uint64_t reported = 0;
     auto next = std::chrono::steady_clock::now() + every;
     std::unique_lock lock(mutex_, std::defer_lock);
     try {
@@ -98,11 +97,10 @@ std::optional<std::size_t> PartsInParallel::run(Job job, Answer answer, Report r
                 }
                 ++current;
             } else if (changed_.wait_until(lock, next) == std::cv_status::timeout) {
+                // Even with nothing new (a read that takes long), so that the window stays alive.
                 next = std::chrono::steady_clock::now() + every;
-                if (bytesRead() == reported) continue;  // nothing new to tell
-                reported = bytesRead();
                 lock.unlock();
-                const bool goOn = report(reported);
+                const bool goOn = report(bytesRead());
                 lock.lock();
                 if (!goOn) stop();
             }

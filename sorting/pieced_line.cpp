@@ -6,19 +6,14 @@ void PiecedLine::start() {
     counter_.finish();
     length_ = 0;
     tabPosition_ = 0;
-    tabInFirstPiece_ = false;
     boundaries_.assign(1, 0);
 }
 
 void PiecedLine::add(std::string_view piece) {
-    const bool first = length_ == 0;
     if (tabPosition_ == 0) {
         const std::size_t tab = findControl(piece, '\t', encoding_);
         counter_.add(piece.substr(0, tab));
-        if (tab != std::string_view::npos) {
-            tabPosition_ = counter_.finish() + 1;
-            tabInFirstPiece_ = first;
-        }
+        if (tab != std::string_view::npos) tabPosition_ = counter_.finish() + 1;
     }
     length_ += piece.size();
     if (tabPosition_ != 0 || piece.empty()) return;

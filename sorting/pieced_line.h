@@ -24,7 +24,6 @@ public:
     std::uint64_t length() const { return length_; }
     // 1 + the characters before the first TAB; 0 while none has come.
     std::uint64_t tabPosition() const { return tabPosition_; }
-    bool tabInFirstPiece() const { return tabInFirstPiece_; }
     // For a whole line without a TAB: its characters, and a character boundary (counted from the
     // line's start) at most `shownEnd` bytes before its end, or as close to that as the pieces tell.
     std::uint64_t characters();
@@ -36,7 +35,6 @@ private:
     std::uint64_t shownEnd_;
     std::uint64_t length_ = 0;
     std::uint64_t tabPosition_ = 0;
-    bool tabInFirstPiece_ = false;
     std::deque<std::uint64_t> boundaries_;  // where characters begin, the first one before the excerpt
 };
 

@@ -46,7 +46,6 @@ TEST(Progress, RisesThroughBothReadingsAndEndsAtTheWhole) {
     for (std::size_t i = 1; i < services.reports.size(); ++i) {
         EXPECT_LE(services.reports[i - 1], services.reports[i]) << "report " << i;
     }
-    EXPECT_GT(services.reports.front(), 0.0);
     EXPECT_LT(services.reports.front(), 0.5) << "the first reading is reported too";
     EXPECT_EQ(services.reports.back(), 1.0);
     EXPECT_TRUE(std::any_of(services.reports.begin(), services.reports.end(), [](double s) { return s > 0.5 && s < 1; }));
