@@ -210,6 +210,11 @@ std::optional<Failure> SortRun::readMark(InputFile& file) {
 }
 
 std::optional<Failure> SortRun::askAbout(InputFile& file, const NoTabLine& line) {
+    // A part may have been read after the file changed (while an earlier question was open, say),
+    // and its line may not be the file's: no question about it then.
+    FileIdentity now;
+    if (const std::error_code error = file.identity(now)) return readFailure(error);
+    if (!(now == identity_)) return readFailure(SortError::inputChanged);
     // Only what the question shows is read back: the beginning, and of a long line the end from a
     // character boundary.
     std::string beginning(std::min<std::uint64_t>(line.length, kLineShownWhole), '\0');

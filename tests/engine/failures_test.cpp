@@ -81,11 +81,16 @@ TEST(Failures, InputThatChangesBetweenTheReadings) {
         std::string replacement;
     };
     // While the question is open the file is rewritten: longer, shorter, or same size with other bytes.
-    // The last keeps the size and puts the modification time back, as a careful tool could.
+    // The last keeps the size and puts the modification time back, as a careful tool could. The
+    // file is read by one thread, and in parts by several.
+    sorting::SortOptions inParts;
+    inParts.threads = 4;
+    inParts.partSizeAtLeast = 1;
+    for (const auto& [reading, options] : {std::pair{"one part", sorting::SortOptions{}}, std::pair{"in parts", inParts}}) {
     for (const Change& change : {Change{"longer", "no tab\r\nab\tx\r\nabcdef\ty\r\n"}, Change{"shorter", "no tab\r\n"},
                                  Change{"same size", "no tab\r\nabcd\ty\r\n"},
                                  Change{"same size and time", "no tab\r\nabcd\ty\r\n"}}) {
-        SCOPED_TRACE(change.name);
+        SCOPED_TRACE(std::string(reading) + ", " + change.name);
         const std::string contents = "no tab\r\nab\tx\tyz\r\n";
         SortAttempt run(contents);
         const auto modified = std::filesystem::last_write_time(run.input);
@@ -96,7 +101,7 @@ TEST(Failures, InputThatChangesBetweenTheReadings) {
                                                             ? modified
                                                             : modified + std::chrono::seconds(2));
         };
-        EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
+        EXPECT_EQ(run.sort(options), sorting::SortOutcome::Failed);
         ASSERT_EQ(run.services.shown.size(), 2u);
         EXPECT_EQ(run.services.shown[1],
                   (ShownMessage{kOkOnly, run.input.string() +
@@ -104,6 +109,7 @@ TEST(Failures, InputThatChangesBetweenTheReadings) {
                                              kNothingSaved}));
         EXPECT_EQ(readBytes(run.output), kOldOutput);
         EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    }
     }
 }
 
