@@ -77,12 +77,16 @@ double timeEngine(const std::filesystem::path& input, long& peak) {
     return seconds;
 }
 
-// The best of three runs, each into a file that does not exist yet.
+// The best of five runs (the machines this runs on are shared, and a run can take three times as
+// long as the next), each into a file that does not exist yet, and each once the disk has
+// taken what was written before it: the generated glossaries (gigabytes of them) would otherwise
+// still be on their way to the disk, and slow down whatever flushes next.
 template <class Run>
-double bestOfThree(const std::filesystem::path& output, Run run) {
+double bestOfFive(const std::filesystem::path& output, Run run) {
     double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         std::filesystem::remove(output);
+        ::sync();
         best = std::min(best, run());
     }
     return best;
@@ -96,7 +100,7 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
     generateGlossary(input, mib << 20);
     generateGlossary(unicode, mib << 20, GlossaryEncoding::Utf16LittleEndian);
     generateGlossary(small, literalMib << 20);
-    std::printf("glossary: %llu MiB (%llu bytes); literal comparison on %llu MiB; best of three runs each\n",
+    std::printf("glossary: %llu MiB (%llu bytes); literal comparison on %llu MiB; best of five runs each\n",
                 static_cast<unsigned long long>(mib),
                 static_cast<unsigned long long>(std::filesystem::file_size(input)),
                 static_cast<unsigned long long>(literalMib));
@@ -106,9 +110,9 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
         plainCopy(file, folder.path() / "warm.txt", false);
         std::filesystem::remove(folder.path() / "warm.txt");
     };
-    // The engine's best of three on a file, and its highest peak.
+    // The engine's best of five on a file, and its highest peak.
     auto timedEngine = [&](const std::filesystem::path& file, long& highestPeak) {
-        return bestOfThree(outputNameFor(file), [&] {
+        return bestOfFive(outputNameFor(file), [&] {
             long peak = 0;
             const double seconds = timeEngine(file, peak);
             highestPeak = std::max(highestPeak, peak);
@@ -120,7 +124,7 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
     long enginePeak = 0;
     const double engine = timedEngine(input, enginePeak);
     auto timedCopy = [&](const char* name, bool flush) {
-        return bestOfThree(folder.path() / name, [&] {
+        return bestOfFive(folder.path() / name, [&] {
             const auto start = Clock::now();
             plainCopy(input, folder.path() / name, flush);
             return secondsSince(start);
@@ -139,7 +143,7 @@ int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
     std::filesystem::remove(unicode);
 
     long smallPeak = 0;
-    const double engineSmall = bestOfThree(folder.path() / "small_sorted.txt", [&] { return timeEngine(small, smallPeak); });
+    const double engineSmall = bestOfFive(folder.path() / "small_sorted.txt", [&] { return timeEngine(small, smallPeak); });
     const auto start = Clock::now();
     literalPassesSort(small, folder.path() / "literal.txt");
     const double literal = secondsSince(start);
