@@ -1,6 +1,7 @@
 // File services over POSIX calls.
 #include "file_io.h"
 
+#include "block_copy.h"
 #include "sort_error.h"
 
 #include <algorithm>
@@ -277,21 +278,12 @@ std::error_code OutputFile::copyOverOldOutput() {
     const int from = static_cast<int>(handle_);
     const int to = ::open(finalName_.c_str(), O_WRONLY | O_CLOEXEC);
     if (to < 0) return lastError();
-    std::vector<char> buffer(std::size_t{1} << 20);
-    std::error_code error;
     const std::uint64_t size = size_;
-    for (std::uint64_t offset = 0; offset < size && !error;) {
-        std::size_t got = 0;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
-        if ((error = readAll(from, offset, buffer.data(), want, got))) break;
-        if (got != want) {
-            error = {EIO, std::system_category()};
-            break;
-        }
-        damaged_ = true;  // from the first byte written on, the old contents are gone
-        error = writeAll(to, offset, buffer.data(), got);
-        offset += got;
-    }
+    // From the first byte written on, the old contents are gone.
+    std::error_code error = copyInBlocks(
+        size, [&](std::uint64_t at, char* buffer, std::size_t want, std::size_t& got) { return readAll(from, at, buffer, want, got); },
+        [&](std::uint64_t at, const char* data, std::size_t n) { return writeAll(to, at, data, n); },
+        {EIO, std::system_category()}, damaged_);
     if (!error && ::ftruncate(to, static_cast<off_t>(size)) != 0) error = lastError();
     if (!error && ::fsync(to) != 0) error = lastError();
     if (::close(to) != 0 && !error) error = lastError();

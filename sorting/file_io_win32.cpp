@@ -1,6 +1,8 @@
 // File services over the Win32 API, with wide names throughout.
 #include "file_io.h"
 
+#include "block_copy.h"
+
 #include "sort_error.h"
 #include "wide_text.h"
 
@@ -202,21 +204,12 @@ std::error_code OutputFile::copyOverOldOutput() {
     const HANDLE to = CreateFileW(finalName_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (to == INVALID_HANDLE_VALUE) return lastError();
-    std::vector<char> buffer(std::size_t{1} << 20);
-    std::error_code error;
     const std::uint64_t size = size_;
-    for (std::uint64_t offset = 0; offset < size && !error;) {
-        std::size_t got = 0;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
-        if ((error = readAll(from, offset, buffer.data(), want, got))) break;
-        if (got != want) {
-            error = {ERROR_HANDLE_EOF, std::system_category()};
-            break;
-        }
-        damaged_ = true;  // from the first byte written on, the old contents are gone
-        error = writeAll(to, offset, buffer.data(), got);
-        offset += got;
-    }
+    // From the first byte written on, the old contents are gone.
+    std::error_code error = copyInBlocks(
+        size, [&](std::uint64_t at, char* buffer, std::size_t want, std::size_t& got) { return readAll(from, at, buffer, want, got); },
+        [&](std::uint64_t at, const char* data, std::size_t n) { return writeAll(to, at, data, n); },
+        {ERROR_HANDLE_EOF, std::system_category()}, damaged_);
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size);
     if (!error && (!SetFilePointerEx(to, end, nullptr, FILE_BEGIN) || !SetEndOfFile(to))) error = lastError();

@@ -1,25 +1,22 @@
 #include "file_parts.h"
 
-#include <string_view>
 
 namespace sorting {
 
 namespace {
 constexpr std::size_t kLookAhead = std::size_t{64} << 10;
+}  // namespace
 
-// Where the first line at or after the offset of `bytes[unit]` starts, as an index into `bytes`,
-// which begin a unit earlier; npos when `bytes` do not tell.
-std::size_t firstLineStart(std::string_view bytes, bool endOfFile, const TextEncoding& encoding) {
+std::size_t firstLineStart(std::string_view bytes, bool endOfBytes, const TextEncoding& encoding) {
     const std::size_t unit = encoding.unitSize();
     const std::size_t cr = findControl(bytes, '\r', encoding);
     if (cr == std::string_view::npos) return std::string_view::npos;
     std::size_t start = cr + unit;
     // A LF right after the CR is its pair, and the line starts behind it.
-    if (start + unit > bytes.size()) return endOfFile ? start : std::string_view::npos;
+    if (start + unit > bytes.size()) return endOfBytes ? start : std::string_view::npos;
     if (startsWithControl(bytes.substr(start), '\n', encoding)) start += unit;
     return start;
 }
-}  // namespace
 
 std::error_code splitIntoParts(InputFile& file, std::uint64_t start, std::uint64_t size, std::size_t count,
                                const TextEncoding& encoding, std::vector<FilePart>& parts) {

@@ -6,6 +6,7 @@
 #include "text_encoding.h"
 
 #include <cstdint>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct FilePart {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
 };
+
+// Where the first line at or after the offset of `bytes[unit]` starts, as an index into `bytes`,
+// which begin a code unit earlier: a CR there ends the line before. npos when `bytes` do not tell:
+// no CR, or a CR in the last unit whose LF may follow, unless `endOfBytes` says nothing follows.
+std::size_t firstLineStart(std::string_view bytes, bool endOfBytes, const TextEncoding& encoding);
 
 // Splits the lines from `start` (just past a byte-order mark) to `size` into at most `count`
 // parts of about equal size. Each cut moves on to the next line's start; a cut that finds none in

@@ -191,9 +191,13 @@ void RoundWriter::phaseDone() {
     }
 }
 
+std::size_t RoundWriter::toRead() const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - carried_, range_.end - (bufferOffset_ + carried_)));
+}
+
 void RoundWriter::readShare(std::size_t index) {
     const std::uint64_t from = bufferOffset_ + carried_;
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - carried_, range_.end - from));
+    const std::size_t want = toRead();
     auto cut = [&](std::size_t share) {
         if (share == readers_) return want;
         const std::size_t at = want / readers_ * share;
@@ -211,10 +215,8 @@ void RoundWriter::readShare(std::size_t index) {
 }
 
 void RoundWriter::afterReading() {
-    const std::uint64_t from = bufferOffset_ + carried_;
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - carried_, range_.end - from));
-    filled_ = carried_ + want;
-    atEnd_ = from + want == range_.end;
+    filled_ = carried_ + toRead();
+    atEnd_ = bufferOffset_ + filled_ == range_.end;
     if (parallel_.stopped()) {
         quit_ = true;
         return;
@@ -258,14 +260,10 @@ void RoundWriter::afterReading() {
 
 std::size_t RoundWriter::nextLineStart(std::size_t from) const {
     if (from == 0) return 0;
-    // A CR just before `from` ends the line before it.
+    // The round's lines end with a whole terminator, so its end tells whether a LF follows a CR.
     const std::size_t start = from - unit_;
-    const char* data = buffer_.data();
-    const std::size_t cr = findControl(std::string_view(data + start, linesEnd_ - start), '\r', encoding_);
-    if (cr == kNotFound) return linesEnd_;
-    std::size_t next = start + cr + unit_;
-    if (startsWithControl(std::string_view(data + next, linesEnd_ - next), '\n', encoding_)) next += unit_;
-    return next;
+    const std::size_t at = firstLineStart(std::string_view(buffer_.data() + start, linesEnd_ - start), true, encoding_);
+    return at == kNotFound ? linesEnd_ : start + at;
 }
 
 template <class Visit>

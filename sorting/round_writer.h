@@ -87,6 +87,7 @@ private:
     void afterCounting();
     void afterGrouping();
     std::size_t nextLineStart(std::size_t from) const;
+    std::size_t toRead() const;  // the bytes this round reads behind what it carries
     Groups& emptyGroups();
     bool placeGroup(Groups& groups, std::uint32_t slot, std::uint64_t from, std::uint64_t size);
     void fail(bool writing, std::error_code error);
