@@ -202,29 +202,23 @@ void OutputFile::startWritingOut(std::uint64_t offset, std::uint64_t size) {
 }
 
 std::error_code OutputFile::writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) {
-    const int fd = static_cast<int>(handle_);
+    std::uint64_t done = 0;  // of the pieces together
     iovec parts[8];
-    std::uint64_t total = 0;
-    std::size_t used = 0;
-    for (; used < count && used < std::size(parts); ++used) {
-        parts[used] = {const_cast<char*>(pieces[used].data()), pieces[used].size()};
-        total += pieces[used].size();
-    }
-    if (used < count) {  // more than one call takes
+    if (count <= std::size(parts)) {
+        std::uint64_t total = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            if (const std::error_code error = writeAt(offset, pieces[i].data(), pieces[i].size())) return error;
-            offset += pieces[i].size();
+            parts[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+            total += pieces[i].size();
         }
-        return {};
+        const ssize_t n = ::pwritev(static_cast<int>(handle_), parts, static_cast<int>(count), static_cast<off_t>(offset));
+        if (n < 0 && errno != EINTR) return lastError();
+        if (n == static_cast<ssize_t>(total)) {
+            wroteUpTo(offset + total);
+            return {};
+        }
+        done = n < 0 ? 0 : static_cast<std::uint64_t>(n);
     }
-    const ssize_t n = ::pwritev(fd, parts, static_cast<int>(used), static_cast<off_t>(offset));
-    if (n < 0 && errno != EINTR) return lastError();
-    if (n == static_cast<ssize_t>(total)) {
-        wroteUpTo(offset + total);
-        return {};
-    }
-    // A short write: the rest piece by piece.
-    std::uint64_t done = n < 0 ? 0 : static_cast<std::uint64_t>(n);
+    // What one call did not take, piece by piece.
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t size = pieces[i].size();
         if (done >= size) {
