@@ -1,13 +1,16 @@
 #pragma once
-// Where the threads of a round wait for each other between its phases. A phase lasts about a
-// millisecond, so a thread first keeps looking for a while instead of going to sleep at once:
-// waking a sleeping thread can take as long as the phase itself.
+// Where the threads of a round wait for each other between its phases. A phase lasts a tenth of a
+// millisecond or so, and waking a sleeping thread can take several times that on a busy machine,
+// so a thread keeps looking for up to a millisecond before it goes to sleep. After its first few
+// looks it lets any other thread that is ready run first: with more threads than processors, the
+// one it waits for may need its processor.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <thread>
 
 namespace sorting {
 
@@ -31,6 +34,7 @@ public:
         }
         const auto until = std::chrono::steady_clock::now() + kLookFor;
         for (unsigned looks = 0; phase_.load(std::memory_order_acquire) == phase; ++looks) {
+            if (looks >= kLooksBeforeYielding) std::this_thread::yield();
             if (looks % 256 == 0 && std::chrono::steady_clock::now() > until) {
                 std::unique_lock lock(mutex_);
                 next_.wait(lock, [&] { return phase_.load(std::memory_order_acquire) != phase; });
@@ -40,7 +44,8 @@ public:
     }
 
 private:
-    static constexpr std::chrono::microseconds kLookFor{50};
+    static constexpr std::chrono::microseconds kLookFor{1000};
+    static constexpr unsigned kLooksBeforeYielding = 64;
     const std::size_t threads_;
     Completion completion_;
     std::atomic<std::size_t> arrived_{0};
