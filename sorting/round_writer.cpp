@@ -57,6 +57,11 @@ RoundWriter::RoundWriter(InputFile& input, OutputFile& output, OutputLayout& lay
       bufferOffset_(range.begin),
       cuts_(readers + 1),
       bytes_(readers, std::vector<std::uint64_t>(layout.slotCount())),
+      keptBack_(std::size_t{kPagesKeptBack} * kPage),
+      keptPage_(layout.slotCount(), kNoPage),
+      keptBytes_(layout.slotCount()),
+      keptAt_(layout.slotCount()),
+      written_(layout.slotCount()),
       writtenTo_(layout.slotCount()),
       passedOnTo_(layout.slotCount()),
       passWrittenTo_(layout.slotCount()),
@@ -65,6 +70,7 @@ RoundWriter::RoundWriter(InputFile& input, OutputFile& output, OutputLayout& lay
     // bytes, and each line's position takes no more bytes than the line.
     for (std::size_t i = 0; i < readers; ++i) positions_.emplace_back(capacity_ + 16);
     for (std::uint32_t slot = 0; slot < layout.slotCount(); ++slot) passedOnTo_[slot] = layout.slot(slot).cursor / kPage * kPage;
+    for (std::uint32_t page = kPagesKeptBack; page > 0; --page) freePages_.push_back(page - 1);
     for (Groups& groups : groups_) {
         // A line grows by its line end at most, so a round's lines take at most twice its bytes.
         groups.bytes = PageBuffer(2 * capacity_ + lineEnd_.size());
@@ -115,7 +121,7 @@ void RoundWriter::writeOut() {
         for (std::size_t i = 0; i < rounds; ++i) {
             Groups& groups = groups_[(next + i) % kGroups];
             for (const Write& write : groups.writes) {
-                writtenTo_[write.slot] = write.at + write.size;
+                writtenTo_[write.slot] = written_[write.slot];
                 notYetPassedOn_ += write.size;
             }
             groups.full = false;
@@ -148,8 +154,56 @@ std::error_code RoundWriter::writeRounds(unsigned first, std::size_t rounds) {
             if (count == 0) offset = write.at;
             pieces[count++] = std::string_view(groups.bytes.data() + write.from, write.size);
         }
-        if (const std::error_code error = output_.writeAt(offset, pieces, count)) return error;
+        if (const std::error_code error = writeRegion(slot, offset, pieces, count)) return error;
     }
+}
+
+std::error_code RoundWriter::writeRegion(std::uint32_t slot, std::uint64_t offset, const std::string_view* pieces,
+                                         std::size_t count) {
+    // The system takes a write that begins and ends on page boundaries at much less cost, and
+    // passes its pages to the disk at less cost too. So the bytes after a region's last whole page
+    // wait, in a page of their own, to go before its next bytes: only a region's first write
+    // begins within a page, and only its last ends within one. A region finds no page left only
+    // when there are very many of them, each with little to write; its bytes then go at once.
+    std::uint64_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) size += pieces[i].size();
+    std::uint32_t& page = keptPage_[slot];
+    std::uint32_t& kept = keptBytes_[slot];
+    const std::uint64_t start = kept > 0 ? keptAt_[slot] : offset;
+    const std::uint64_t end = offset + size;
+    const bool last = end == layout_.slot(slot).end;
+    if (page == kNoPage && !last && !freePages_.empty()) {
+        page = freePages_.back();
+        freePages_.pop_back();
+    }
+    // Up to the last page boundary; kept bytes begin on one, and are less than a page.
+    const std::uint64_t through = page == kNoPage || last ? end : std::max(start, end / kPage * kPage);
+    char* const keep = page == kNoPage ? nullptr : keptBack_.data() + std::size_t{page} * kPage;
+    std::uint64_t from = 0;  // of the new bytes, the first that waits
+    if (through > start) {
+        std::string_view gathered[kGroups + 1];
+        std::size_t pieceCount = 0;
+        if (kept > 0) gathered[pieceCount++] = std::string_view(keep, kept);
+        for (std::size_t i = 0; i < count && from < through - offset; ++i) {
+            gathered[pieceCount++] = pieces[i].substr(0, static_cast<std::size_t>(through - offset - from));
+            from += gathered[pieceCount - 1].size();
+        }
+        if (const std::error_code error = output_.writeAt(start, gathered, pieceCount)) return error;
+        written_[slot] = through;
+        kept = 0;
+    }
+    if (kept == 0) keptAt_[slot] = offset + from;
+    for (std::size_t i = 0, at = 0; i < count; at += pieces[i].size(), ++i) {
+        if (at + pieces[i].size() <= from) continue;
+        const std::size_t skip = from > at ? static_cast<std::size_t>(from - at) : 0;
+        std::memcpy(keep + kept, pieces[i].data() + skip, pieces[i].size() - skip);
+        kept += static_cast<std::uint32_t>(pieces[i].size() - skip);
+    }
+    if (last && page != kNoPage) {
+        freePages_.push_back(page);
+        page = kNoPage;
+    }
+    return {};
 }
 
 void RoundWriter::passOnToDisk() {

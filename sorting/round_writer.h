@@ -16,6 +16,7 @@
 #include "text_encoding.h"
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -76,6 +77,7 @@ private:
     void read(std::size_t index);
     void writeOut();
     std::error_code writeRounds(unsigned first, std::size_t rounds);
+    std::error_code writeRegion(std::uint32_t slot, std::uint64_t offset, const std::string_view* pieces, std::size_t count);
     void passOnToDisk();
     template <class Visit>
     void forEachLine(std::size_t index, Visit visit) const;
@@ -123,7 +125,17 @@ private:
     bool quit_ = false;                         // the readers stop
     bool readingDone_ = false;                  // guarded by mutex_: no more groups will come
     bool writingDone_ = false;                  // guarded by mutex_, like the two below
-    std::vector<std::uint64_t> writtenTo_;      // by slot: how far its region is written
+    // The writing thread's own: by slot, the bytes after the region's last whole page so far,
+    // which it keeps back to go before its next ones, in a page of keptBack_ (kNoPage: none).
+    static constexpr std::uint32_t kNoPage = UINT32_MAX;
+    static constexpr std::uint32_t kPagesKeptBack = 256;
+    PageBuffer keptBack_;
+    std::vector<std::uint32_t> freePages_;
+    std::vector<std::uint32_t> keptPage_;
+    std::vector<std::uint32_t> keptBytes_;
+    std::vector<std::uint64_t> keptAt_;          // where they go
+    std::vector<std::uint64_t> written_;        // by slot: how far its region is written
+    std::vector<std::uint64_t> writtenTo_;      // written_, guarded by mutex_
     std::uint64_t notYetPassedOn_ = 0;          // bytes written since the disk was last given some
     std::vector<std::uint64_t> passedOnTo_;     // by slot: how far the disk has been given its region
     std::vector<std::uint64_t> passWrittenTo_;  // writtenTo_ as the thread that passes it on last saw it

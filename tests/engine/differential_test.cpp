@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace testing_support;
@@ -162,6 +163,47 @@ TEST(DifferentialLong, LinesLongerThanTheReadBlockWithTabsFarIn) {
                     expectSameAsModel(input, encoding, {}, options);
                 }
             }
+        }
+    }
+}
+
+TEST(DifferentialLong, ManyRegionsEachWrittenInPiecesAcrossPages) {
+    // Three hundred tab positions, more than the writer keeps pages back for, each region a few
+    // pages long, and the lines of every position spread over the file: in small rounds each
+    // region takes many writes, most of them ending within a page. A plain stable sort is the model.
+    std::mt19937 random(11);
+    struct Line {
+        std::size_t position;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    for (std::size_t position = 1; position <= 300; ++position) {
+        for (int copy = 0; copy < 16; ++copy) {
+            std::string text(position - 1, static_cast<char>('a' + copy));
+            text += '\t';
+            text += std::string(random() % 200, 'y') + std::to_string(lines.size());
+            lines.push_back({position, text});
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::string input;
+    for (const Line& line : lines) input += line.text + "\r\n";
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.position > b.position; });
+    std::string expected;
+    for (const Line& line : lines) expected += line.text + "\r\n";
+
+    for (const unsigned threads : {1u, 3u}) {
+        for (const std::size_t round : {std::size_t{5000}, std::size_t{60000}}) {
+            SCOPED_TRACE("threads " + std::to_string(threads) + " round " + std::to_string(round));
+            const TemporaryFolder folder;
+            const auto inputName = folder.write("glossary.txt", input);
+            ScriptedServices services(sorting::TextEncoding::utf8());
+            sorting::SortOptions options;
+            options.writeBufferSize = round;
+            options.threads = threads;
+            options.partSizeAtLeast = 1;
+            EXPECT_EQ(sorting::runSortCommand(inputName, services, options), sorting::SortOutcome::Sorted);
+            EXPECT_TRUE(readBytes(folder.path() / "glossary_sorted.txt") == expected) << "the output differs";
         }
     }
 }
