@@ -3,6 +3,7 @@
 #include "sort_error.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace sorting {
@@ -23,6 +24,13 @@ unsigned char* appendPosition(unsigned char* out, std::uint64_t position) {
     return out;
 }
 
+// The unit each region's writes begin and end on: as many pages as the bytes kept back allow for
+// every region, up to 64 KiB, and a power of two, so that the system can take them in large pieces.
+std::size_t keptUnitFor(std::size_t keptBackBytes, std::size_t regions) {
+    const std::size_t share = keptBackBytes / std::max<std::size_t>(regions, 1);
+    return std::bit_floor(std::clamp<std::size_t>(share, kPage, std::size_t{64} << 10));
+}
+
 std::uint64_t takePosition(const unsigned char*& in) {
     std::uint64_t position = 0;
     for (unsigned shift = 0;; shift += 7) {
@@ -41,7 +49,7 @@ std::uint64_t RoundWriter::longLineBytes(std::size_t roundSize, const TextEncodi
 
 RoundWriter::RoundWriter(InputFile& input, OutputFile& output, OutputLayout& layout, const TextEncoding& encoding,
                          std::deque<LongLine>& longLines, FilePart range, std::size_t readers, std::size_t roundSize,
-                         PartsInParallel& parallel)
+                         std::size_t keptBackBytes, PartsInParallel& parallel)
     : input_(input),
       output_(output),
       layout_(layout),
@@ -57,8 +65,9 @@ RoundWriter::RoundWriter(InputFile& input, OutputFile& output, OutputLayout& lay
       bufferOffset_(range.begin),
       cuts_(readers + 1),
       bytes_(readers, std::vector<std::uint64_t>(layout.slotCount())),
-      keptBack_(std::size_t{kPagesKeptBack} * kPage),
-      keptPage_(layout.slotCount(), kNoPage),
+      keptUnit_(keptUnitFor(keptBackBytes, layout.slotCount())),
+      keptBack_(keptBackBytes / keptUnit_ * keptUnit_),
+      keptSpace_(layout.slotCount(), kNoSpace),
       keptBytes_(layout.slotCount()),
       keptAt_(layout.slotCount()),
       written_(layout.slotCount()),
@@ -70,7 +79,8 @@ RoundWriter::RoundWriter(InputFile& input, OutputFile& output, OutputLayout& lay
     // bytes, and each line's position takes no more bytes than the line.
     for (std::size_t i = 0; i < readers; ++i) positions_.emplace_back(capacity_ + 16);
     for (std::uint32_t slot = 0; slot < layout.slotCount(); ++slot) passedOnTo_[slot] = layout.slot(slot).cursor / kPage * kPage;
-    for (std::uint32_t page = kPagesKeptBack; page > 0; --page) freePages_.push_back(page - 1);
+    const auto spaces = static_cast<std::uint32_t>(std::min<std::size_t>(layout.slotCount(), keptBackBytes / keptUnit_));
+    for (std::uint32_t space = spaces; space > 0; --space) freeSpaces_.push_back(space - 1);
     for (Groups& groups : groups_) {
         // A line grows by its line end at most, so a round's lines take at most twice its bytes.
         groups.bytes = PageBuffer(2 * capacity_ + lineEnd_.size());
@@ -160,25 +170,25 @@ std::error_code RoundWriter::writeRounds(unsigned first, std::size_t rounds) {
 
 std::error_code RoundWriter::writeRegion(std::uint32_t slot, std::uint64_t offset, const std::string_view* pieces,
                                          std::size_t count) {
-    // The system takes a write that begins and ends on page boundaries at much less cost, and
-    // passes its pages to the disk at less cost too. So the bytes after a region's last whole page
-    // wait, in a page of their own, to go before its next bytes: only a region's first write
-    // begins within a page, and only its last ends within one. A region finds no page left only
-    // when there are very many of them, each with little to write; its bytes then go at once.
+    // The system takes writes that are large, and begin and end on boundaries of large pieces of
+    // the file, at much less cost, and passes their pages to the disk at less cost too. So the
+    // bytes after a region's last whole unit wait in a space of their own to go before its next
+    // bytes: only a region's first write begins within a unit, and only its last ends within one.
+    // Only when the regions are very many do some find no space left; their bytes go at once.
     std::uint64_t size = 0;
     for (std::size_t i = 0; i < count; ++i) size += pieces[i].size();
-    std::uint32_t& page = keptPage_[slot];
+    std::uint32_t& space = keptSpace_[slot];
     std::uint32_t& kept = keptBytes_[slot];
     const std::uint64_t start = kept > 0 ? keptAt_[slot] : offset;
     const std::uint64_t end = offset + size;
     const bool last = end == layout_.slot(slot).end;
-    if (page == kNoPage && !last && !freePages_.empty()) {
-        page = freePages_.back();
-        freePages_.pop_back();
+    if (space == kNoSpace && !last && !freeSpaces_.empty()) {
+        space = freeSpaces_.back();
+        freeSpaces_.pop_back();
     }
-    // Up to the last page boundary; kept bytes begin on one, and are less than a page.
-    const std::uint64_t through = page == kNoPage || last ? end : std::max(start, end / kPage * kPage);
-    char* const keep = page == kNoPage ? nullptr : keptBack_.data() + std::size_t{page} * kPage;
+    // Up to the last unit boundary; kept bytes begin on one, and are less than a unit.
+    const std::uint64_t through = space == kNoSpace || last ? end : std::max(start, end / keptUnit_ * keptUnit_);
+    char* const keep = space == kNoSpace ? nullptr : keptBack_.data() + std::size_t{space} * keptUnit_;
     std::uint64_t from = 0;  // of the new bytes, the first that waits
     if (through > start) {
         std::string_view gathered[kGroups + 1];
@@ -199,9 +209,9 @@ std::error_code RoundWriter::writeRegion(std::uint32_t slot, std::uint64_t offse
         std::memcpy(keep + kept, pieces[i].data() + skip, pieces[i].size() - skip);
         kept += static_cast<std::uint32_t>(pieces[i].size() - skip);
     }
-    if (last && page != kNoPage) {
-        freePages_.push_back(page);
-        page = kNoPage;
+    if (last && space != kNoSpace) {
+        freeSpaces_.push_back(space);
+        space = kNoSpace;
     }
     return {};
 }

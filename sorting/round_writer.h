@@ -4,8 +4,10 @@
 // of their lines' region, and copy the lines into one buffer grouped by region, in file order.
 // One more thread writes each region's group in one piece, while the readers go on with the next
 // rounds in other buffers; when they are ahead, it writes a region's groups of several rounds at
-// once. However many threads read, the output takes at most one write per region and round, and
-// the system never has to take many small writes to one file at once.
+// once. It keeps back what would end a write within a unit of the file (up to 64 KiB) for the
+// region's next write, so its writes are large and begin and end on unit boundaries. However many
+// threads read, the output takes at most one write per region and round, and the system never has
+// to take many small writes to one file at once.
 
 #include "file_io.h"
 #include "file_parts.h"
@@ -42,10 +44,11 @@ public:
     };
 
     // Rounds of about `roundSize` bytes read by `readers` threads; `longLines` holds, in file
-    // order, at least every line of longLineBytes(roundSize) bytes or more.
+    // order, at least every line of longLineBytes(roundSize) bytes or more. The writing thread
+    // keeps back up to `keptBackBytes` of the regions' bytes between their writes.
     RoundWriter(InputFile& input, OutputFile& output, OutputLayout& layout, const TextEncoding& encoding,
                 std::deque<LongLine>& longLines, FilePart range, std::size_t readers, std::size_t roundSize,
-                PartsInParallel& parallel);
+                std::size_t keptBackBytes, PartsInParallel& parallel);
     static std::uint64_t longLineBytes(std::size_t roundSize, const TextEncoding& encoding);
 
     // The threads it needs: `readers` of them, one that writes, and one that sees the written
@@ -125,13 +128,13 @@ private:
     bool quit_ = false;                         // the readers stop
     bool readingDone_ = false;                  // guarded by mutex_: no more groups will come
     bool writingDone_ = false;                  // guarded by mutex_, like the two below
-    // The writing thread's own: by slot, the bytes after the region's last whole page so far,
-    // which it keeps back to go before its next ones, in a page of keptBack_ (kNoPage: none).
-    static constexpr std::uint32_t kNoPage = UINT32_MAX;
-    static constexpr std::uint32_t kPagesKeptBack = 256;
+    // The writing thread's own: by slot, the bytes after the last whole unit of its region so far,
+    // which wait in a space of keptBack_ (kNoSpace: none) to go before its next ones.
+    static constexpr std::uint32_t kNoSpace = UINT32_MAX;
+    const std::size_t keptUnit_;
     PageBuffer keptBack_;
-    std::vector<std::uint32_t> freePages_;
-    std::vector<std::uint32_t> keptPage_;
+    std::vector<std::uint32_t> freeSpaces_;
+    std::vector<std::uint32_t> keptSpace_;
     std::vector<std::uint32_t> keptBytes_;
     std::vector<std::uint64_t> keptAt_;          // where they go
     std::vector<std::uint64_t> written_;        // by slot: how far its region is written

@@ -261,7 +261,8 @@ std::optional<Failure> SortRun::outputPass() {
     OutputLayout layout(total, mark_.bytes.size());
     const FilePart lines{mark_.bytes.size(), identity_.size};
     PartsInParallel parallel(parts_.size() + 2);
-    RoundWriter writer(file, output, layout, encoding_, longLines, lines, parts_.size(), options_.writeBufferSize, parallel);
+    RoundWriter writer(file, output, layout, encoding_, longLines, lines, parts_.size(), options_.writeBufferSize,
+                       options_.keptBackBytes, parallel);
     parallel.run(
         [&](std::size_t index) {
             writer.work(index);

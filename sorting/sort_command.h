@@ -50,7 +50,8 @@ enum class SortOutcome {
 // read by several threads side by side.
 struct SortOptions {
     std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
-    std::size_t writeBufferSize = std::size_t{2} << 20;        // the second reading's rounds, shared by the threads
+    std::size_t writeBufferSize = std::size_t{1} << 20;        // the second reading's rounds, shared by the threads
+    std::size_t keptBackBytes = std::size_t{4} << 20;          // what waits of the regions' bytes for their next writes
     // At most this many parts (0: one for each processor, up to 8), none under `partSizeAtLeast`.
     unsigned threads = 0;
     std::uint64_t partSizeAtLeast = std::uint64_t{8} << 20;

@@ -168,9 +168,10 @@ TEST(DifferentialLong, LinesLongerThanTheReadBlockWithTabsFarIn) {
 }
 
 TEST(DifferentialLong, ManyRegionsEachWrittenInPiecesAcrossPages) {
-    // Three hundred tab positions, more than the writer keeps pages back for, each region a few
-    // pages long, and the lines of every position spread over the file: in small rounds each
-    // region takes many writes, most of them ending within a page. A plain stable sort is the model.
+    // Three hundred tab positions, each region a few pages long, and the lines of every position
+    // spread over the file: in small rounds each region takes many writes, and most of its bytes
+    // wait for the next one. With little room for what waits, most regions find none and write at
+    // once. A plain stable sort is the model.
     std::mt19937 random(11);
     struct Line {
         std::size_t position;
@@ -194,16 +195,20 @@ TEST(DifferentialLong, ManyRegionsEachWrittenInPiecesAcrossPages) {
 
     for (const unsigned threads : {1u, 3u}) {
         for (const std::size_t round : {std::size_t{5000}, std::size_t{60000}}) {
-            SCOPED_TRACE("threads " + std::to_string(threads) + " round " + std::to_string(round));
-            const TemporaryFolder folder;
-            const auto inputName = folder.write("glossary.txt", input);
-            ScriptedServices services(sorting::TextEncoding::utf8());
-            sorting::SortOptions options;
-            options.writeBufferSize = round;
-            options.threads = threads;
-            options.partSizeAtLeast = 1;
-            EXPECT_EQ(sorting::runSortCommand(inputName, services, options), sorting::SortOutcome::Sorted);
-            EXPECT_TRUE(readBytes(folder.path() / "glossary_sorted.txt") == expected) << "the output differs";
+            for (const std::size_t keptBack : {sorting::SortOptions{}.keptBackBytes, std::size_t{64} << 10}) {
+                SCOPED_TRACE("threads " + std::to_string(threads) + " round " + std::to_string(round) + " kept back " +
+                             std::to_string(keptBack));
+                const TemporaryFolder folder;
+                const auto inputName = folder.write("glossary.txt", input);
+                ScriptedServices services(sorting::TextEncoding::utf8());
+                sorting::SortOptions options;
+                options.writeBufferSize = round;
+                options.threads = threads;
+                options.keptBackBytes = keptBack;
+                options.partSizeAtLeast = 1;
+                EXPECT_EQ(sorting::runSortCommand(inputName, services, options), sorting::SortOutcome::Sorted);
+                EXPECT_TRUE(readBytes(folder.path() / "glossary_sorted.txt") == expected) << "the output differs";
+            }
         }
     }
 }
