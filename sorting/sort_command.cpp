@@ -115,7 +115,7 @@ SortOutcome SortRun::run() {
 }
 
 std::size_t SortRun::partCount() const {
-    const unsigned threads = options_.threads != 0 ? options_.threads : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned threads = options_.threads != 0 ? options_.threads : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
     const std::uint64_t bySize = (identity_.size - mark_.bytes.size()) / std::max<std::uint64_t>(options_.partSizeAtLeast, 1);
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(bySize, 1, threads));
 }
@@ -260,8 +260,10 @@ std::optional<Failure> SortRun::outputPass() {
     }
     OutputLayout layout(total, mark_.bytes.size());
     const FilePart lines{mark_.bytes.size(), identity_.size};
-    PartsInParallel parallel(parts_.size() + 2);
-    RoundWriter writer(file, output, layout, encoding_, longLines, lines, parts_.size(), options_.writeBufferSize,
+    // The second reading goes at the pace of its one writing thread, which eight readers keep up with.
+    const std::size_t readers = std::min<std::size_t>(parts_.size(), 8);
+    PartsInParallel parallel(readers + 2);
+    RoundWriter writer(file, output, layout, encoding_, longLines, lines, readers, options_.writeBufferSize,
                        options_.keptBackBytes, parallel);
     parallel.run(
         [&](std::size_t index) {

@@ -52,7 +52,8 @@ struct SortOptions {
     std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
     std::size_t writeBufferSize = std::size_t{1} << 20;        // the second reading's rounds, shared by the threads
     std::size_t keptBackBytes = std::size_t{4} << 20;          // what waits of the regions' bytes for their next writes
-    // At most this many parts (0: one for each processor, up to 8), none under `partSizeAtLeast`.
+    // At most this many parts, each read by a thread of its own (0: one for each processor, up to
+    // 16), none under `partSizeAtLeast`. The second reading reads with up to 8 threads.
     unsigned threads = 0;
     std::uint64_t partSizeAtLeast = std::uint64_t{8} << 20;
     // False: the sorted lines go to a named temporary file even where the system has unnamed ones.
