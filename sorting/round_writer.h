@@ -18,8 +18,8 @@
 #include "text_encoding.h"
 
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -136,7 +136,7 @@ private:
     std::vector<std::uint32_t> freeSpaces_;
     std::vector<std::uint32_t> keptSpace_;
     std::vector<std::uint32_t> keptBytes_;
-    std::vector<std::uint64_t> keptAt_;          // where they go
+    std::vector<std::uint64_t> keptAt_;         // where they go
     std::vector<std::uint64_t> written_;        // by slot: how far its region is written
     std::vector<std::uint64_t> writtenTo_;      // written_, guarded by mutex_
     std::uint64_t notYetPassedOn_ = 0;          // bytes written since the disk was last given some
