@@ -69,8 +69,6 @@ RoundWriter::RoundWriter(InputFile& input, OutputFile& output, OutputLayout& lay
       keptBack_(keptBackBytes / keptUnit_ * keptUnit_),
       keptSpace_(layout.slotCount(), kNoSpace),
       keptBytes_(layout.slotCount()),
-      keptAt_(layout.slotCount()),
-      written_(layout.slotCount()),
       writtenTo_(layout.slotCount()),
       passedOnTo_(layout.slotCount()),
       passWrittenTo_(layout.slotCount()),
@@ -131,7 +129,8 @@ void RoundWriter::writeOut() {
         for (std::size_t i = 0; i < rounds; ++i) {
             Groups& groups = groups_[(next + i) % kGroups];
             for (const Write& write : groups.writes) {
-                writtenTo_[write.slot] = written_[write.slot];
+                // Up to the end of its groups so far, but for what waits of them.
+                writtenTo_[write.slot] = write.at + write.size - keptBytes_[write.slot];
                 notYetPassedOn_ += write.size;
             }
             groups.full = false;
@@ -179,7 +178,7 @@ std::error_code RoundWriter::writeRegion(std::uint32_t slot, std::uint64_t offse
     for (std::size_t i = 0; i < count; ++i) size += pieces[i].size();
     std::uint32_t& space = keptSpace_[slot];
     std::uint32_t& kept = keptBytes_[slot];
-    const std::uint64_t start = kept > 0 ? keptAt_[slot] : offset;
+    const std::uint64_t start = offset - kept;  // what waits goes right before the new bytes
     const std::uint64_t end = offset + size;
     const bool last = end == layout_.slot(slot).end;
     if (space == kNoSpace && !last && !freeSpaces_.empty()) {
@@ -199,10 +198,8 @@ std::error_code RoundWriter::writeRegion(std::uint32_t slot, std::uint64_t offse
             from += gathered[pieceCount - 1].size();
         }
         if (const std::error_code error = output_.writeAt(start, gathered, pieceCount)) return error;
-        written_[slot] = through;
         kept = 0;
     }
-    if (kept == 0) keptAt_[slot] = offset + from;
     for (std::size_t i = 0, at = 0; i < count; at += pieces[i].size(), ++i) {
         if (at + pieces[i].size() <= from) continue;
         const std::size_t skip = from > at ? static_cast<std::size_t>(from - at) : 0;

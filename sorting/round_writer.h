@@ -136,9 +136,7 @@ private:
     std::vector<std::uint32_t> freeSpaces_;
     std::vector<std::uint32_t> keptSpace_;
     std::vector<std::uint32_t> keptBytes_;
-    std::vector<std::uint64_t> keptAt_;         // where they go
-    std::vector<std::uint64_t> written_;        // by slot: how far its region is written
-    std::vector<std::uint64_t> writtenTo_;      // written_, guarded by mutex_
+    std::vector<std::uint64_t> writtenTo_;      // guarded by mutex_: by slot, how far its region is written
     std::uint64_t notYetPassedOn_ = 0;          // bytes written since the disk was last given some
     std::vector<std::uint64_t> passedOnTo_;     // by slot: how far the disk has been given its region
     std::vector<std::uint64_t> passWrittenTo_;  // writtenTo_ as the thread that passes it on last saw it
