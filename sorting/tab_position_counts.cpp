@@ -7,10 +7,4 @@ void TabPositionCounts::add(const TabPositionCounts& other) {
     for (const auto& [position, bytes] : other.beyond_) beyond_[position] += bytes;
 }
 
-std::uint64_t TabPositionCounts::bytesOf(std::uint64_t tabPosition) const {
-    if (tabPosition < kDirect) return direct_[tabPosition];
-    const auto it = beyond_.find(tabPosition);
-    return it == beyond_.end() ? 0 : it->second;
-}
-
 }  // namespace sorting

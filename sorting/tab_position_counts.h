@@ -16,7 +16,6 @@ public:
         (tabPosition < kDirect ? direct_[tabPosition] : beyond_[tabPosition]) += bytes;
     }
     void add(const TabPositionCounts& other);
-    std::uint64_t bytesOf(std::uint64_t tabPosition) const;
 
     // Calls `visit(tabPosition, bytes)` for every position with lines, highest first and 0 last.
     template <class Visit>
