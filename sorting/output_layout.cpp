@@ -8,7 +8,7 @@ OutputLayout::OutputLayout(const TabPositionCounts& counts, std::uint64_t start)
     counts.forEachHighestFirst([&](std::uint64_t position, std::uint64_t bytes) {
         (position < TabPositionCounts::kDirect ? direct_[position] : beyond_[position]) =
             static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back({offset, offset + bytes});
+        slots_.push_back({offset, offset, offset + bytes});
         offset += bytes;
     });
 }

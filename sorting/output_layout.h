@@ -16,6 +16,7 @@ public:
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
     struct Slot {
+        std::uint64_t start = 0;   // of the region of this position
         std::uint64_t cursor = 0;  // where the next line of this position goes
         std::uint64_t end = 0;     // one past the region of this position
     };

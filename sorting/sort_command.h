@@ -3,6 +3,23 @@
 // first TAB) is longest first, as NAME_sorted.txt beside it, and ends the program. Lines of
 // equal length keep their order; lines that begin with a TAB come next and lines without a TAB
 // last. The platform hands it the services it talks to the user through.
+//
+// Words used throughout the engine, one for each idea:
+//   tab position  a line's sort key: 1 + the characters before its first TAB, 0 without a TAB.
+//   region        the stretch of the output that takes the lines of one tab position; `slot` is
+//                 its index, highest tab position first.
+//   first reading reads the file in parts side by side, counting each tab position's bytes and
+//                 having every line without a TAB asked about, in file order.
+//   part          a stretch of the file from a line's start, read by one thread in the first reading.
+//   second reading puts every line into its place in the output, in rounds.
+//   round         a stretch of whole lines (or one piece of a line too long for it) that one
+//                 reader takes in the second reading; numbered in file order.
+//   group         a round's lines of one region, in file order; a grouped round is what a reader
+//                 hands the writer.
+//   unit          a region's writes begin and end on a unit of the file (up to 64 KiB); the bytes
+//                 after its last whole unit are kept back for its next write.
+//   step          what each step of the command ends in: done, stopped, or failed with its message.
+//   stop          one stop source per reading reaches every thread and every wait.
 
 #include "text_encoding.h"
 
@@ -10,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace sorting {
@@ -46,20 +64,22 @@ enum class SortOutcome {
     Failed,         // a file could not be read or written; reported, back to the window
 };
 
-// Memory and threads the command works with; the defaults suit files of any size. The file is
-// read by several threads side by side.
+// Memory and threads the command works with; the defaults suit files of any size.
 struct SortOptions {
     std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
-    std::size_t writeBufferSize = std::size_t{1} << 20;        // the second reading's rounds, shared by the threads
+    std::size_t writeBufferSize = std::size_t{1} << 20;        // a round of the second reading
     std::size_t keptBackBytes = std::size_t{4} << 20;          // what waits of the regions' bytes for their next writes
-    // At most this many parts, each read by a thread of its own (0: one for each processor, up to
-    // 16), none under `partSizeAtLeast`. The second reading reads with up to 8 threads.
+    // Threads at most, the calling one included (0: as many as the processors the process may run
+    // on). 1 runs both readings on the calling thread alone. The first reading reads in up to 16
+    // parts, none under `partSizeAtLeast`; the second keeps to 3 readers, which keep up with its writer.
     unsigned threads = 0;
     std::uint64_t partSizeAtLeast = std::uint64_t{8} << 20;
     // False: the sorted lines go to a named temporary file even where the system has unnamed ones.
     bool unnamedTemporaryFiles = true;
     // The least time between two reports of progress.
     std::chrono::milliseconds progressEvery{40};
+    // For tests: asked before every thread start; true refuses it, as a system out of threads does.
+    std::function<bool()> refuseThreadStart;
 };
 
 SortOutcome runSortCommand(const std::filesystem::path& fileName, SortServices& services,

@@ -1,0 +1,20 @@
+#include "failure_messages.h"
+
+#include "file_io.h"
+#include "messages.h"
+#include "sort_error.h"
+
+namespace sorting {
+
+Step FailureMessages::reading(std::error_code error) const {
+    if (error == SortError::inputChanged) return Step::failed(messages::inputChanged(input_));
+    if (error == std::errc::not_enough_memory) return Step::failed(messages::notEnoughMemory(input_));
+    return Step::failed(messages::inputCannotBeRead(input_, systemReason(error)));
+}
+
+Step FailureMessages::writing(std::error_code error) const {
+    if (error == SortError::inputChanged || error == std::errc::not_enough_memory) return reading(error);
+    return Step::failed(messages::outputCannotBeWritten(output_, systemReason(error)));
+}
+
+}  // namespace sorting

@@ -1,0 +1,194 @@
+#include "first_reading/first_reading.h"
+
+#include "line_reader.h"
+#include "pieced_line.h"
+#include "shown_line.h"
+#include "sort_error.h"
+
+#include <algorithm>
+#include <new>
+
+namespace sorting {
+
+class FirstReading::Sink {
+public:
+    virtual ~Sink() = default;
+    // False once the reading is to stop.
+    virtual bool ask(const NoTabLine& line) = 0;
+    virtual bool carryOn(std::uint64_t bytesRead) = 0;
+};
+
+// For a part read on a thread of its own: questions wait in the queue for the calling thread.
+class FirstReading::QueuedSink : public Sink {
+public:
+    QueuedSink(QuestionQueue& queue, std::size_t part, std::atomic<std::uint64_t>& bytesRead, std::stop_token stop)
+        : queue_(queue), part_(part), bytesRead_(bytesRead), stop_(std::move(stop)) {}
+    bool ask(const NoTabLine& line) override { return queue_.ask(part_, line, stop_); }
+    bool carryOn(std::uint64_t bytesRead) override {
+        bytesRead_.store(bytesRead, std::memory_order_relaxed);
+        return !stop_.stop_requested();
+    }
+
+private:
+    QuestionQueue& queue_;
+    const std::size_t part_;
+    std::atomic<std::uint64_t>& bytesRead_;
+    const std::stop_token stop_;
+};
+
+// For a part read on the calling thread: questions are asked at once, and progress reported
+// between blocks.
+class FirstReading::DirectSink : public Sink {
+public:
+    DirectSink(const FirstReadingCalls& calls, const FirstReading& reading, std::atomic<std::uint64_t>& bytesRead)
+        : calls_(calls), reading_(reading), bytesRead_(bytesRead),
+          next_(std::chrono::steady_clock::now() + reading.settings_.progressEvery) {}
+    bool ask(const NoTabLine& line) override {
+        end_ = calls_.ask(line);
+        return end_.isDone();
+    }
+    bool carryOn(std::uint64_t bytesRead) override {
+        bytesRead_.store(bytesRead, std::memory_order_relaxed);
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next_) return true;
+        next_ = now + reading_.settings_.progressEvery;
+        if (!calls_.report(reading_.bytesRead())) end_ = Step::stopped();
+        return end_.isDone();
+    }
+    // Why the reading stopped, if it was stopped here.
+    Step end() const { return end_; }
+
+private:
+    const FirstReadingCalls& calls_;
+    const FirstReading& reading_;
+    std::atomic<std::uint64_t>& bytesRead_;
+    std::chrono::steady_clock::time_point next_;
+    Step end_ = Step::done();
+};
+
+FirstReading::FirstReading(InputFile& file, const TextEncoding& encoding, const std::vector<FilePart>& parts,
+                           const FirstReadingSettings& settings, const FailureMessages& failures)
+    : file_(file), encoding_(encoding), settings_(settings), failures_(failures) {
+    for (const FilePart& range : parts) parts_.push_back(std::make_unique<Part>(range));
+}
+
+Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& result) {
+    if (parts_.size() > 1 && settings_.threads > 1) {
+        QuestionQueue queue(parts_.size());
+        ThreadTeam team(settings_.refusal);
+        std::atomic<std::size_t> nextPart{0};
+        auto readParts = [&] {
+            for (std::size_t index; (index = nextPart.fetch_add(1)) < parts_.size() && !team.stopped();) {
+                Part& part = *parts_[index];
+                QueuedSink sink(queue, index, part.bytesRead, team.token());
+                part.error = readPart(part, sink);
+                queue.finish(index);
+            }
+        };
+        // Parts are taken in file order, so the one whose questions come next is always being read.
+        for (std::size_t started = 0; started < std::min(parts_.size(), settings_.threads); ++started) {
+            if (!team.start(readParts)) break;
+        }
+        if (team.size() > 0) {
+            const Step step = serveQuestions(calls, team, queue);
+            team.stop();
+            team.join();
+            SORT_TRY(step);
+        } else {
+            SORT_TRY(readOnCallingThread(calls));
+        }
+    } else {
+        SORT_TRY(readOnCallingThread(calls));
+    }
+    for (const auto& part : parts_) {
+        result.counts.add(part->counts);
+        result.longLines.insert(result.longLines.end(), part->longLines.begin(), part->longLines.end());
+    }
+    parts_.clear();
+    return Step::done();
+}
+
+Step FirstReading::readOnCallingThread(const FirstReadingCalls& calls) {
+    for (const auto& part : parts_) {
+        DirectSink sink(calls, *this, part->bytesRead);
+        const std::error_code error = readPart(*part, sink);
+        SORT_TRY(sink.end());
+        if (error) return failures_.reading(error);
+    }
+    return Step::done();
+}
+
+Step FirstReading::serveQuestions(const FirstReadingCalls& calls, ThreadTeam& team, QuestionQueue& queue) {
+    auto next = std::chrono::steady_clock::now() + settings_.progressEvery;
+    while (queue.current() < parts_.size()) {
+        NoTabLine question;
+        const std::size_t current = queue.current();
+        switch (queue.next(team.token(), next, question)) {
+            case QuestionQueue::Next::Question:
+                SORT_TRY(calls.ask(question));
+                break;
+            case QuestionQueue::Next::PartFinished:
+                // The first failure in file order is the one to tell: later parts may have read a changed file.
+                if (parts_[current]->error) return failures_.reading(parts_[current]->error);
+                break;
+            case QuestionQueue::Next::TimeToReport:
+                // Even with nothing new (a read that takes long), so that the window stays alive.
+                next = std::chrono::steady_clock::now() + settings_.progressEvery;
+                if (!calls.report(bytesRead())) return Step::stopped();
+                break;
+            case QuestionQueue::Next::Stopped:
+                return Step::stopped();
+        }
+    }
+    return Step::done();
+}
+
+std::uint64_t FirstReading::bytesRead() const {
+    std::uint64_t total = 0;
+    for (const auto& part : parts_) total += part->bytesRead.load(std::memory_order_relaxed) - part->range.begin;
+    return total;
+}
+
+std::error_code FirstReading::readPart(Part& part, Sink& sink) try {
+    part.bytesRead.store(part.range.begin, std::memory_order_relaxed);
+    LineReader reader(file_, settings_.readBlockSize, part.range.begin, part.range.end, encoding_);
+    PiecedLine pieced(encoding_, kLineEndShown);
+    LineSegment segment;
+    std::uint64_t reported = part.range.begin;
+    for (;;) {
+        bool done = false;
+        if (const std::error_code error = reader.next(segment, done)) return error;
+        if (done) break;
+        if (reader.bytesRead() != reported) {  // once for every block
+            reported = reader.bytesRead();
+            if (!sink.carryOn(reported)) return {};
+        }
+        std::uint64_t position = 0;
+        std::uint64_t length = 0;
+        if (segment.startsLine && segment.endsLine) {  // the usual case: the whole line at once
+            position = tabPosition(segment.bytes, encoding_);
+            length = segment.bytes.size();
+            if (position == 0 && !sink.ask({segment.lineOffset, length, characterCount(segment.bytes, encoding_), 0})) {
+                return {};
+            }
+        } else {  // a line longer than a read block
+            if (segment.startsLine) pieced.start();
+            pieced.add(segment.bytes);
+            if (!segment.endsLine) continue;
+            position = pieced.tabPosition();
+            length = pieced.length();
+            if (position == 0 && !sink.ask({segment.lineOffset, length, pieced.characters(), pieced.endExcerptStart()})) {
+                return {};
+            }
+        }
+        if (length >= settings_.longLineBytes) part.longLines.push_back({segment.lineOffset, position});
+        part.counts.count(position, length + encoding_.lineEnd().size());
+    }
+    sink.carryOn(reader.bytesRead());
+    if (reader.bytesRead() != part.range.end) return SortError::inputChanged;  // the file has shrunk
+    return {};
+} catch (const std::bad_alloc&) {
+    return std::make_error_code(std::errc::not_enough_memory);
+}
+
+}  // namespace sorting

@@ -1,0 +1,55 @@
+#pragma once
+// Questions about lines without a TAB, found by parts read side by side, and asked on the calling
+// thread in file order, as if one thread had read the file from its start to its end.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <stop_token>
+#include <vector>
+
+namespace sorting {
+
+// A line without a TAB, as far as its question needs it: the bytes are read back when it is asked.
+struct NoTabLine {
+    std::uint64_t offset = 0;           // where it starts in the file
+    std::uint64_t length = 0;           // its bytes
+    std::uint64_t characters = 0;
+    std::uint64_t endExcerptStart = 0;  // from its start: a character boundary near its end
+};
+
+// Owns every part's waiting questions. Invariant: at most kWaiting wait for each part, and a
+// part's questions are handed out only once every earlier part is finished.
+class QuestionQueue {
+public:
+    explicit QuestionQueue(std::size_t parts) : parts_(parts) {}
+
+    // From the thread that reads `part`: waits while the part has many questions waiting. False
+    // once the reading is stopped.
+    bool ask(std::size_t part, const NoTabLine& line, std::stop_token stop);
+    // From the thread that reads `part`: nothing more will come from it.
+    void finish(std::size_t part);
+
+    enum class Next { Question, PartFinished, TimeToReport, Stopped };
+    // On the calling thread: waits until `until` at most for the next thing in file order.
+    Next next(std::stop_token stop, std::chrono::steady_clock::time_point until, NoTabLine& question);
+    // The part whose questions come next; all parts when every one is finished.
+    std::size_t current() const { return current_; }
+
+private:
+    struct Part {
+        std::deque<NoTabLine> questions;
+        bool finished = false;
+    };
+    static constexpr std::size_t kWaiting = 2048;  // 64 KiB a part
+
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<Part> parts_;  // guarded by mutex_
+    std::size_t current_ = 0;  // the calling thread's own
+};
+
+}  // namespace sorting

@@ -1,0 +1,45 @@
+#include "second_reading/disk_pump.h"
+
+#include <algorithm>
+
+namespace sorting {
+
+void DiskPump::settled(std::uint64_t from, std::uint64_t to) {
+    const std::lock_guard lock(mutex_);
+    if (finished_) return;
+    if (!ranges_.empty() && ranges_.back().second == from) {
+        ranges_.back().second = to;  // regions written one after the other make one range
+    } else {
+        ranges_.emplace_back(from, to);
+    }
+    pending_ += to - from;
+    if (pending_ >= kEvery) changed_.notify_all();
+}
+
+void DiskPump::finish() {
+    const std::lock_guard lock(mutex_);
+    finished_ = true;
+    changed_.notify_all();
+}
+
+void DiskPump::run(std::stop_token stop) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait(lock, stop, [&] { return pending_ >= kEvery || finished_; }) || finished_) return;
+            taken.swap(ranges_);
+            ranges_.clear();
+            pending_ = 0;
+        }
+        std::sort(taken.begin(), taken.end());
+        for (std::size_t i = 0; i < taken.size();) {
+            auto [from, to] = taken[i];
+            for (++i; i < taken.size() && taken[i].first <= to; ++i) to = std::max(to, taken[i].second);
+            output_.startWritingOut(from, to - from);
+        }
+        taken.clear();
+    }
+}
+
+}  // namespace sorting

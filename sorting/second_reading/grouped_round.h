@@ -1,0 +1,61 @@
+#pragma once
+// A round's lines grouped by tab position: one group for each tab position the round holds, in
+// the order of the output's regions, each holding its lines in file order with CR LF ends. This
+// is what a reader hands the writer.
+
+#include "output_layout.h"
+#include "page_buffer.h"
+#include "second_reading/rounds.h"
+#include "text_encoding.h"
+
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+namespace sorting {
+
+struct GroupedRound {
+    struct Group {
+        std::uint32_t slot;
+        std::uint64_t from;  // in `bytes`
+        std::uint64_t size;
+    };
+    std::uint64_t number = 0;   // the round's
+    std::vector<Group> groups;  // by slot, ascending
+    PageBuffer bytes{0};
+};
+
+// The groups of one round as a reader counts them: only for the slots the round touches, so it
+// stays small however many distinct tab positions the file has. Invariant: `entries_` holds each
+// touched slot once, and `table_` indexes it, half empty at least.
+class SlotTally {
+public:
+    SlotTally() { table_.assign(64, kEmpty); }
+    // The bytes counted for `slot` so far (0 the first time).
+    std::uint64_t& operator[](std::uint32_t slot);
+    std::vector<GroupedRound::Group>& entries() { return entries_; }
+    void clear();
+
+private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    std::size_t home(std::uint32_t slot) const { return (slot * std::size_t{0x9E3779B1}) & (table_.size() - 1); }
+    void grow();
+
+    std::vector<std::uint32_t> table_;             // indexes into entries_, or kEmpty
+    std::vector<GroupedRound::Group> entries_;     // `size` holds the bytes counted
+};
+
+// What one reader keeps between rounds: the round's input, its lines' tab positions, its tally.
+struct ReaderScratch {
+    explicit ReaderScratch(std::size_t capacity) : input(capacity), positions(capacity + 16) {}
+    PageBuffer input;
+    PageBuffer positions;
+    SlotTally tally;
+};
+
+// Groups the lines of `round`, read into `scratch.input`, into `out`; fails with
+// SortError::inputChanged at a tab position the first reading did not find.
+std::error_code groupRound(const Round& round, const OutputLayout& layout, const TextEncoding& encoding,
+                           ReaderScratch& scratch, GroupedRound& out);
+
+}  // namespace sorting

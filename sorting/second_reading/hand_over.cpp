@@ -1,0 +1,105 @@
+#include "second_reading/hand_over.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace sorting {
+
+HandOver::HandOver(std::size_t buffers, std::size_t bytesEach) : buffers_(buffers) {
+    for (GroupedRound& round : buffers_) {
+        round.bytes = PageBuffer(bytesEach);
+        empty_.push_back(&round);
+    }
+}
+
+GroupedRound* HandOver::takeEmpty(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait(lock, stop, [&] { return !empty_.empty() || ended_; }) || ended_) return nullptr;
+    GroupedRound* round = empty_.back();
+    empty_.pop_back();
+    return round;
+}
+
+GroupedRound* HandOver::tryTakeEmpty() {
+    const std::lock_guard lock(mutex_);
+    if (empty_.empty() || ended_) return nullptr;
+    GroupedRound* round = empty_.back();
+    empty_.pop_back();
+    return round;
+}
+
+void HandOver::giveBackEmpty(GroupedRound* round) {
+    const std::lock_guard lock(mutex_);
+    empty_.push_back(round);
+    changed();
+}
+
+void HandOver::handOver(GroupedRound* round) {
+    const std::lock_guard lock(mutex_);
+    assert(round->number >= nextToWrite_);
+    full_.push_back(round);
+    changed();
+}
+
+void HandOver::endAt(std::uint64_t count) {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    end_ = count;
+    changed();
+}
+
+std::size_t HandOver::takeNext(std::stop_token stop, GroupedRound** rounds, std::size_t most) {
+    std::unique_lock lock(mutex_);
+    std::size_t taken = 0;
+    changed_.wait(lock, stop, [&] { return (taken = takeNextLocked(rounds, most)) > 0 || (ended_ && nextToWrite_ == end_); });
+    return taken;
+}
+
+std::size_t HandOver::tryTakeNext(GroupedRound** rounds, std::size_t most) {
+    const std::lock_guard lock(mutex_);
+    return takeNextLocked(rounds, most);
+}
+
+std::size_t HandOver::takeNextLocked(GroupedRound** rounds, std::size_t most) {
+    std::size_t taken = 0;
+    for (bool found = true; found && taken < most;) {
+        const auto next = std::find_if(full_.begin(), full_.end(),
+                                       [&](const GroupedRound* r) { return r->number == nextToWrite_ + taken; });
+        found = next != full_.end();
+        if (found) {
+            rounds[taken++] = *next;
+            full_.erase(next);
+        }
+    }
+    nextToWrite_ += taken;
+    return taken;
+}
+
+void HandOver::giveBackWritten(GroupedRound* const* rounds, std::size_t count) {
+    const std::lock_guard lock(mutex_);
+    empty_.insert(empty_.end(), rounds, rounds + count);
+    written_ += count;
+    changed();
+}
+
+bool HandOver::allWritten() const {
+    const std::lock_guard lock(mutex_);
+    return writtenLocked();
+}
+
+std::uint64_t HandOver::changes() const {
+    const std::lock_guard lock(mutex_);
+    return changes_;
+}
+
+void HandOver::waitForChange(std::stop_token stop, std::uint64_t seen, std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_until(lock, stop, until, [&] { return changes_ != seen; });
+}
+
+void HandOver::changed() {
+    ++changes_;
+    changed_.notify_all();
+}
+
+}  // namespace sorting

@@ -1,0 +1,46 @@
+#pragma once
+// The threads a reading starts beside the calling one, and the one stop source that reaches all
+// of them and every wait they can be in. The system may refuse a thread: the team then simply has
+// fewer, and the reading does the work with those it has, the calling thread at the least.
+
+#include <cstddef>
+#include <functional>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+namespace sorting {
+
+// For tests: called before every thread start; true refuses it, as a system out of threads does.
+using ThreadStartRefusal = std::function<bool()>;
+
+// Owns its threads and its stop source. Invariant: every thread it started is joined before the
+// team is gone, and a stop requested once stays requested.
+class ThreadTeam {
+public:
+    explicit ThreadTeam(ThreadStartRefusal refusal = nullptr) : refusal_(std::move(refusal)) {}
+    ThreadTeam(const ThreadTeam&) = delete;
+    ThreadTeam& operator=(const ThreadTeam&) = delete;
+    // Stops and joins whatever still runs, so that no thread outlives what it works on.
+    ~ThreadTeam();
+
+    // Runs `work` on a thread of its own; false when no thread could be had.
+    bool start(std::function<void()> work);
+    std::size_t size() const { return threads_.size(); }
+
+    std::stop_token token() const { return stop_.get_token(); }
+    void stop() { stop_.request_stop(); }
+    bool stopped() const { return stop_.stop_requested(); }
+    // Waits until every thread has returned.
+    void join();
+
+private:
+    ThreadStartRefusal refusal_;
+    std::stop_source stop_;
+    std::vector<std::thread> threads_;
+};
+
+// The processors this process may run on: its affinity, where the system has one.
+unsigned allowedProcessors();
+
+}  // namespace sorting
