@@ -194,11 +194,10 @@ Step SortRun::createOutput(OutputFile& output) {
 Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
     OutputLayout layout(found.counts, mark_.bytes.size());
     found.counts = TabPositionCounts();  // the layout holds all the second reading needs of them
-    // The writer is the bottleneck: three readers keep it busy, on the threads left beside it.
-    const std::size_t readers = threads_ <= 1 ? 0 : std::clamp<std::size_t>(threads_ - 1, 1, 3);
-    const SecondReadingSettings settings{options_.writeBufferSize, options_.keptBackBytes, readers, threads_ > 1,
-                                         options_.progressEvery,
-                                         threads_ > 1 ? options_.refuseThreadStart : [] { return true; }};
+    // The writer and the disk are the bottleneck: two readers keep them busy.
+    const std::size_t readers = threads_ <= 1 ? 0 : std::clamp<std::size_t>(threads_ - 1, 1, 2);
+    const SecondReadingSettings settings{options_.writeBufferSize, options_.keptBackBytes, readers, options_.progressEvery,
+                                         options_.refuseThreadStart};
     const FilePart lines{std::min<std::uint64_t>(mark_.bytes.size(), identity_.size), identity_.size};
     SecondReading reading(file_, output, layout, encoding_, found.longLines, lines, settings, failures_);
     SORT_TRY(reading.run([this](std::uint64_t bytesRead) { return reportProgress(identity_.size + bytesRead); }));

@@ -67,11 +67,11 @@ enum class SortOutcome {
 // Memory and threads the command works with; the defaults suit files of any size.
 struct SortOptions {
     std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
-    std::size_t writeBufferSize = std::size_t{1} << 20;        // a round of the second reading
+    std::size_t writeBufferSize = std::size_t{512} << 10;      // a round of the second reading
     std::size_t keptBackBytes = std::size_t{4} << 20;          // what waits of the regions' bytes for their next writes
     // Threads at most, the calling one included (0: as many as the processors the process may run
     // on). 1 runs both readings on the calling thread alone. The first reading reads in up to 16
-    // parts, none under `partSizeAtLeast`; the second keeps to 3 readers, which keep up with its writer.
+    // parts, none under `partSizeAtLeast`; the second keeps to 2 readers, which keep up with its writer.
     unsigned threads = 0;
     std::uint64_t partSizeAtLeast = std::uint64_t{8} << 20;
     // False: the sorted lines go to a named temporary file even where the system has unnamed ones.

@@ -13,7 +13,18 @@ void DiskPump::settled(std::uint64_t from, std::uint64_t to) {
         ranges_.emplace_back(from, to);
     }
     pending_ += to - from;
-    if (pending_ >= kEvery) changed_.notify_all();
+    if (pending_ < kEvery) return;
+    if (inline_) {
+        handOn(ranges_);
+        pending_ = 0;
+    } else {
+        changed_.notify_all();
+    }
+}
+
+void DiskPump::handOnInline() {
+    const std::lock_guard lock(mutex_);
+    inline_ = true;
 }
 
 void DiskPump::finish() {
@@ -32,14 +43,18 @@ void DiskPump::run(std::stop_token stop) {
             ranges_.clear();
             pending_ = 0;
         }
-        std::sort(taken.begin(), taken.end());
-        for (std::size_t i = 0; i < taken.size();) {
-            auto [from, to] = taken[i];
-            for (++i; i < taken.size() && taken[i].first <= to; ++i) to = std::max(to, taken[i].second);
-            output_.startWritingOut(from, to - from);
-        }
-        taken.clear();
+        handOn(taken);
     }
+}
+
+void DiskPump::handOn(std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    for (std::size_t i = 0; i < ranges.size();) {
+        auto [from, to] = ranges[i];
+        for (++i; i < ranges.size() && ranges[i].first <= to; ++i) to = std::max(to, ranges[i].second);
+        output_.startWritingOut(from, to - from);
+    }
+    ranges.clear();
 }
 
 }  // namespace sorting

@@ -23,10 +23,15 @@ public:
     void settled(std::uint64_t from, std::uint64_t to);
     // On the pump's own thread, until stopped or finished.
     void run(std::stop_token stop);
+    // Where the pump has no thread: the writer hands the pages on itself, as they become due.
+    void handOnInline();
     // No more ranges will come; the flush takes the rest.
     void finish();
 
 private:
+    // Hands on `ranges`, merging those that touch.
+    void handOn(std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges);
+
     static constexpr std::uint64_t kEvery = std::uint64_t{8} << 20;
 
     OutputFile& output_;
@@ -35,6 +40,7 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_;
     std::uint64_t pending_ = 0;  // bytes in ranges_
     bool finished_ = false;
+    bool inline_ = false;
 };
 
 }  // namespace sorting

@@ -102,9 +102,9 @@ Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
     FirstFailure failure(team);
     Roles roles{rounds, handOver, writer, pump, layout_, encoding_, failure};
 
-    // Without a pump the flush at the end takes every page.
-    if (!settings_.pump || !team.start([&] { pump.run(team.token()); })) pump.finish();
-    const bool writerThread = team.start([&] {
+    const bool alone = settings_.readers == 0;
+    if (alone || !team.start([&] { pump.run(team.token()); })) pump.handOnInline();
+    const bool writerThread = !alone && team.start([&] {
         GroupedRound* taken[RegionWriter::kMostRounds];
         while (const std::size_t count = handOver.takeNext(team.token(), taken, std::min(RegionWriter::kMostRounds, handOver.size() - 1))) {
             roles.writeRounds(taken, count);

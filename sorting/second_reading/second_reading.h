@@ -26,8 +26,9 @@ namespace sorting {
 struct SecondReadingSettings {
     std::size_t roundSize = 0;
     std::size_t keptBackBytes = 0;
-    std::size_t readers = 1;  // reading threads at most, beside the writer and the calling thread
-    bool pump = true;         // a thread of its own hands pages to the disk
+    // Reading threads at most, beside the writer, the pump and the calling thread; 0 runs every
+    // role on the calling thread.
+    std::size_t readers = 1;
     std::chrono::milliseconds progressEvery{0};
     ThreadStartRefusal refusal;
 };
