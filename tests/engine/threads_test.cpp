@@ -1,0 +1,197 @@
+// The threads the sort runs on: the system may refuse any of them, and a call to the window may
+// throw while they run. Whatever happens, the user sees the same sorted file or a clear message,
+// the sort never hangs, and nothing is left in the folder.
+
+#include "literal_model.h"
+#include "sort_table.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+using namespace testing_support;
+using sorting::kAnswerOk;
+
+namespace {
+
+// Ends the whole test program, naming the case, when a sort takes far longer than it can: a hang
+// then fails the run instead of stopping it for good.
+class Watchdog {
+public:
+    explicit Watchdog(std::string what) : what_(std::move(what)), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        if (!ended_.wait_for(lock, std::chrono::seconds(60), [&] { return done_; })) {
+            std::fprintf(stderr, "The sort hangs: %s\n", what_.c_str());
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    }
+    std::string what_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A glossary of many lengths, in many parts and rounds, with a line without a TAB in every part.
+struct Glossary {
+    std::string bytes;
+    std::vector<std::string> withoutTab;
+    std::string sorted;
+};
+
+Glossary glossaryInManyPieces() {
+    Glossary glossary;
+    for (int i = 0; i < 1000; ++i) {
+        std::string line;
+        if (i % 150 == 7) {
+            line = "no tab " + std::to_string(i);
+            glossary.withoutTab.push_back(line);
+        } else {
+            line = std::string(1 + i % 37, static_cast<char>('a' + i % 26)) + "\t" + std::to_string(i);
+        }
+        glossary.bytes += line + "\r\n";
+    }
+    glossary.sorted = modelSort(glossary.bytes, ModelEncoding::Utf8, {}).output;
+    return glossary;
+}
+
+sorting::SortOptions inParts(unsigned threads) {
+    sorting::SortOptions options;
+    options.threads = threads;
+    options.partSizeAtLeast = 1;
+    options.readBlockSize = 64;
+    options.writeBufferSize = 1024;
+    options.keptBackBytes = 64 << 10;
+    options.progressEvery = std::chrono::milliseconds(0);
+    return options;
+}
+
+// How many threads a whole sort starts when none is refused.
+unsigned threadStarts(const Glossary& glossary, sorting::SortOptions options) {
+    auto starts = std::make_shared<std::atomic<unsigned>>(0);
+    options.refuseThreadStart = [starts] {
+        ++*starts;
+        return false;
+    };
+    const TemporaryFolder folder;
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::runSortCommand(folder.write("glossary.txt", glossary.bytes), services, options);
+    return *starts;
+}
+
+}  // namespace
+
+TEST(RefusedThreads, EveryStartRefusedInTurnStillGivesTheSameFile) {
+    // The system may refuse any one thread (a nearly used-up thread limit), or every thread from
+    // one on: the sort goes on with those it has, the calling thread at the least.
+    const Glossary glossary = glossaryInManyPieces();
+    for (const unsigned threads : {2u, 3u, 8u}) {
+        const unsigned starts = threadStarts(glossary, inParts(threads));
+        ASSERT_GT(starts, 0u);
+        for (unsigned refused = 1; refused <= starts; ++refused) {
+            for (const bool andEveryLater : {false, true}) {
+                const std::string what = std::to_string(threads) + " threads, start " + std::to_string(refused) + " of " +
+                                         std::to_string(starts) + " refused" + (andEveryLater ? " and every later one" : "");
+                SCOPED_TRACE(what);
+                const Watchdog watchdog(what);
+                sorting::SortOptions options = inParts(threads);
+                auto count = std::make_shared<unsigned>(0);
+                options.refuseThreadStart = [count, refused, andEveryLater] {
+                    ++*count;
+                    return *count == refused || (andEveryLater && *count > refused);
+                };
+                expectSortShows(glossary.bytes, sorting::TextEncoding::utf8(), {}, glossary.withoutTab, glossary.sorted,
+                                options);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+TEST(RefusedThreads, OneThreadRunsEveryRoleOnTheCallingThread) {
+    // As where there are no threads at all: nothing may be started, and the file is the same.
+    const Glossary glossary = glossaryInManyPieces();
+    sorting::SortOptions options = inParts(1);
+    options.refuseThreadStart = [] {
+        ADD_FAILURE() << "a thread was started";
+        return true;
+    };
+    expectSortShows(glossary.bytes, sorting::TextEncoding::utf8(), {}, glossary.withoutTab, glossary.sorted, options);
+}
+
+namespace {
+
+// Throws from the window's calls at a chosen moment, as a toolkit that runs out of memory might.
+class ThrowingServices : public ScriptedServices {
+public:
+    enum class When { AtAQuestion, InTheFirstReading, InTheSecondReading };
+    explicit ThrowingServices(When when) : ScriptedServices(sorting::TextEncoding::utf8()), when_(when) {}
+    int messageBox(const std::string& text, int style) override {
+        if (when_ == When::AtAQuestion && style == sorting::kOkCancelQuestion) throw std::runtime_error("from the window");
+        return ScriptedServices::messageBox(text, style);
+    }
+    bool progress(double share) override {
+        if (when_ == When::InTheFirstReading && share > 0.1 && share < 0.5) throw std::runtime_error("from the window");
+        if (when_ == When::InTheSecondReading && share > 0.6 && share < 1) throw std::runtime_error("from the window");
+        return true;
+    }
+
+private:
+    When when_;
+};
+
+struct ThrowCase {
+    const char* name;
+    ThrowingServices::When when;
+    unsigned threads;
+};
+
+void PrintTo(const ThrowCase& c, std::ostream* out) { *out << c.name; }
+
+class ThrowingWindow : public ::testing::TestWithParam<ThrowCase> {};
+
+}  // namespace
+
+TEST_P(ThrowingWindow, StopsEveryThreadAndLeavesTheFilesAsTheyWere) {
+    const Glossary glossary = glossaryInManyPieces();
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", glossary.bytes);
+    const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
+    ThrowingServices services(GetParam().when);
+    const Watchdog watchdog(GetParam().name);
+    sorting::SortOptions options = inParts(GetParam().threads);
+    options.readBlockSize = 16;
+    EXPECT_THROW(sorting::runSortCommand(input, services, options), std::runtime_error);
+    EXPECT_EQ(readBytes(input), glossary.bytes);
+    EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    EXPECT_EQ(services.endings, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ThrowingWindow,
+    ::testing::Values(ThrowCase{"AtAQuestionOnManyThreads", ThrowingServices::When::AtAQuestion, 4},
+                      ThrowCase{"AtAQuestionOnOneThread", ThrowingServices::When::AtAQuestion, 1},
+                      ThrowCase{"InTheFirstReadingOnManyThreads", ThrowingServices::When::InTheFirstReading, 4},
+                      ThrowCase{"InTheSecondReadingOnManyThreads", ThrowingServices::When::InTheSecondReading, 4},
+                      ThrowCase{"InTheSecondReadingOnOneThread", ThrowingServices::When::InTheSecondReading, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
