@@ -1,22 +1,29 @@
 #include "output_layout.h"
 
+#include <algorithm>
+
 namespace sorting {
 
 OutputLayout::OutputLayout(const TabPositionCounts& counts, std::uint64_t start)
-    : direct_(TabPositionCounts::kDirect, kNoSlot) {
+    : start_(start), direct_(TabPositionCounts::kDirect, kNoSlot) {
     std::uint64_t offset = start;
     counts.forEachHighestFirst([&](std::uint64_t position, std::uint64_t bytes) {
-        (position < TabPositionCounts::kDirect ? direct_[position] : beyond_[position]) =
-            static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back({offset, offset, offset + bytes});
+        const auto slot = static_cast<std::uint32_t>(slots_.size());
+        if (position < TabPositionCounts::kDirect) {
+            direct_[position] = slot;
+        } else {
+            beyond_.emplace_back(position, slot);
+        }
+        slots_.push_back({offset, offset + bytes});
         offset += bytes;
     });
 }
 
 std::uint32_t OutputLayout::slotFor(std::uint64_t tabPosition) const {
     if (tabPosition < TabPositionCounts::kDirect) return direct_[tabPosition];
-    const auto it = beyond_.find(tabPosition);
-    return it == beyond_.end() ? kNoSlot : it->second;
+    const auto it = std::lower_bound(beyond_.begin(), beyond_.end(), tabPosition,
+                                     [](const auto& entry, std::uint64_t position) { return entry.first > position; });
+    return it == beyond_.end() || it->first != tabPosition ? kNoSlot : it->second;
 }
 
 bool OutputLayout::complete() const {

@@ -6,17 +6,18 @@
 #include "tab_position_counts.h"
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace sorting {
 
+// Owns the regions. Invariant: they follow each other without a gap, in slot order, and a
+// region's cursor never passes its end.
 class OutputLayout {
 public:
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
     struct Slot {
-        std::uint64_t start = 0;   // of the region of this position
         std::uint64_t cursor = 0;  // where the next line of this position goes
         std::uint64_t end = 0;     // one past the region of this position
     };
@@ -26,14 +27,17 @@ public:
 
     std::uint32_t slotFor(std::uint64_t tabPosition) const;
     Slot& slot(std::uint32_t index) { return slots_[index]; }
+    // Where the region of a slot begins.
+    std::uint64_t regionStart(std::uint32_t index) const { return index == 0 ? start_ : slots_[index - 1].end; }
     std::size_t slotCount() const { return slots_.size(); }
     // True when every region has been filled exactly.
     bool complete() const;
 
 private:
+    std::uint64_t start_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> direct_;  // by tab position below TabPositionCounts::kDirect
-    std::map<std::uint64_t, std::uint32_t> beyond_;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> beyond_;  // the longer positions, highest first
 };
 
 }  // namespace sorting

@@ -1,10 +1,48 @@
 #include "tab_position_counts.h"
 
+#include <algorithm>
+
 namespace sorting {
+
+void TabPositionCounts::countBeyond(std::uint64_t tabPosition, std::uint64_t bytes) {
+    if (2 * (beyondCount_ + 1) > beyond_.size()) {
+        std::vector<Entry> old(std::max<std::size_t>(16, 2 * beyond_.size()));
+        old.swap(beyond_);
+        beyondCount_ = 0;
+        for (const Entry& entry : old) {
+            if (entry.position != 0) countBeyond(entry.position, entry.bytes);
+        }
+    }
+    const std::size_t mask = beyond_.size() - 1;
+    for (std::size_t at = (tabPosition * 0x9E3779B97F4A7C15u) >> 20 & mask;; at = (at + 1) & mask) {
+        Entry& entry = beyond_[at];
+        if (entry.position == tabPosition) {
+            entry.bytes += bytes;
+            return;
+        }
+        if (entry.position == 0) {
+            entry = {tabPosition, bytes};
+            ++beyondCount_;
+            return;
+        }
+    }
+}
 
 void TabPositionCounts::add(const TabPositionCounts& other) {
     for (std::uint64_t k = 0; k < kDirect; ++k) direct_[k] += other.direct_[k];
-    for (const auto& [position, bytes] : other.beyond_) beyond_[position] += bytes;
+    for (const Entry& entry : other.beyond_) {
+        if (entry.position != 0) countBeyond(entry.position, entry.bytes);
+    }
+}
+
+std::vector<TabPositionCounts::Entry> TabPositionCounts::beyondHighestFirst() const {
+    std::vector<Entry> entries;
+    entries.reserve(beyondCount_);
+    for (const Entry& entry : beyond_) {
+        if (entry.position != 0) entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.position > b.position; });
+    return entries;
 }
 
 }  // namespace sorting

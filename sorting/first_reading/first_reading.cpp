@@ -100,9 +100,10 @@ Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& resul
     } else {
         SORT_TRY(readOnCallingThread(calls));
     }
-    for (const auto& part : parts_) {
+    for (auto& part : parts_) {  // each part's findings go as soon as they are merged
         result.counts.add(part->counts);
         result.longLines.insert(result.longLines.end(), part->longLines.begin(), part->longLines.end());
+        part.reset();
     }
     parts_.clear();
     return Step::done();

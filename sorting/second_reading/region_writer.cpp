@@ -89,7 +89,7 @@ std::error_code RegionWriter::writeRegion(std::uint32_t slot, std::uint64_t offs
         kept = 0;
         // The whole pages of the region now written; a page it shares with the region before is
         // left for the final flush.
-        const std::uint64_t regionStart = layout_.slot(slot).start;
+        const std::uint64_t regionStart = layout_.regionStart(slot);
         const std::uint64_t settledFrom = std::max(start / kPage, (regionStart + kPage - 1) / kPage) * kPage;
         const std::uint64_t settledTo = through / kPage * kPage;
         if (settledTo > settledFrom && settled_) settled_(settledFrom, settledTo);
