@@ -14,7 +14,7 @@ HandOver::HandOver(std::size_t buffers, std::size_t bytesEach) : buffers_(buffer
 
 GroupedRound* HandOver::takeEmpty(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait(lock, stop, [&] { return !empty_.empty() || ended_; }) || ended_) return nullptr;
+    if (!emptyReady_.wait(lock, stop, [&] { return !empty_.empty() || ended_; }) || ended_) return nullptr;
     GroupedRound* round = empty_.back();
     empty_.pop_back();
     return round;
@@ -31,27 +31,27 @@ GroupedRound* HandOver::tryTakeEmpty() {
 void HandOver::giveBackEmpty(GroupedRound* round) {
     const std::lock_guard lock(mutex_);
     empty_.push_back(round);
-    changed();
+    changed(true, false);
 }
 
 void HandOver::handOver(GroupedRound* round) {
     const std::lock_guard lock(mutex_);
     assert(round->number >= nextToWrite_);
     full_.push_back(round);
-    changed();
+    changed(false, true);
 }
 
 void HandOver::endAt(std::uint64_t count) {
     const std::lock_guard lock(mutex_);
     ended_ = true;
     end_ = count;
-    changed();
+    changed(true, true);
 }
 
 std::size_t HandOver::takeNext(std::stop_token stop, GroupedRound** rounds, std::size_t most) {
     std::unique_lock lock(mutex_);
     std::size_t taken = 0;
-    changed_.wait(lock, stop, [&] { return (taken = takeNextLocked(rounds, most)) > 0 || (ended_ && nextToWrite_ == end_); });
+    fullReady_.wait(lock, stop, [&] { return (taken = takeNextLocked(rounds, most)) > 0 || (ended_ && nextToWrite_ == end_); });
     return taken;
 }
 
@@ -79,7 +79,7 @@ void HandOver::giveBackWritten(GroupedRound* const* rounds, std::size_t count) {
     const std::lock_guard lock(mutex_);
     empty_.insert(empty_.end(), rounds, rounds + count);
     written_ += count;
-    changed();
+    changed(true, false);
 }
 
 bool HandOver::allWritten() const {
@@ -97,8 +97,15 @@ void HandOver::waitForChange(std::stop_token stop, std::uint64_t seen, std::chro
     changed_.wait_until(lock, stop, until, [&] { return changes_ != seen; });
 }
 
-void HandOver::changed() {
+void HandOver::waitUntilWritten(std::stop_token stop, std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_until(lock, stop, until, [&] { return writtenLocked(); });
+}
+
+void HandOver::changed(bool empty, bool full) {
     ++changes_;
+    if (empty) emptyReady_.notify_all();
+    if (full) fullReady_.notify_all();
     changed_.notify_all();
 }
 

@@ -43,16 +43,21 @@ public:
     // For a thread with several roles: waits until anything changes after `seen`, or `until`.
     std::uint64_t changes() const;
     void waitForChange(std::stop_token stop, std::uint64_t seen, std::chrono::steady_clock::time_point until);
+    // For a thread with no role: waits until every round is written, or `until`.
+    void waitUntilWritten(std::stop_token stop, std::chrono::steady_clock::time_point until);
     std::size_t size() const { return buffers_.size(); }
 
 private:
     std::size_t takeNextLocked(GroupedRound** rounds, std::size_t most);
     bool writtenLocked() const { return ended_ && written_ == end_; }
-    void changed();
+    // Wakes those whose wait it may end: readers when `empty`, the writer when `full`.
+    void changed(bool empty, bool full);
 
     std::vector<GroupedRound> buffers_;
     mutable std::mutex mutex_;               // guards what follows
-    std::condition_variable_any changed_;
+    std::condition_variable_any emptyReady_;   // readers wait here
+    std::condition_variable_any fullReady_;    // the writer waits here
+    std::condition_variable_any changed_;      // a thread with several roles, or none, waits here
     std::vector<GroupedRound*> empty_;
     std::vector<GroupedRound*> full_;        // in no order
     std::uint64_t nextToWrite_ = 0;          // the first round not yet taken by the writer

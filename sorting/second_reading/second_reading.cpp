@@ -152,8 +152,10 @@ Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
                 step = Step::stopped();
                 team.stop();
             }
-        } else if (!worked) {
+        } else if (!worked && (scratch || !writerThread)) {
             handOver.waitForChange(team.token(), seen, next);
+        } else if (!worked) {
+            handOver.waitUntilWritten(team.token(), next);
         }
     }
     pump.finish();

@@ -150,7 +150,7 @@ public:
         return ScriptedServices::messageBox(text, style);
     }
     bool progress(double share) override {
-        if (when_ == When::InTheFirstReading && share > 0.1 && share < 0.5) throw std::runtime_error("from the window");
+        if (when_ == When::InTheFirstReading && share < 0.5) throw std::runtime_error("from the window");
         if (when_ == When::InTheSecondReading && share > 0.6 && share < 1) throw std::runtime_error("from the window");
         return true;
     }
@@ -172,7 +172,9 @@ class ThrowingWindow : public ::testing::TestWithParam<ThrowCase> {};
 }  // namespace
 
 TEST_P(ThrowingWindow, StopsEveryThreadAndLeavesTheFilesAsTheyWere) {
-    const Glossary glossary = glossaryInManyPieces();
+    // Large enough, in small blocks, for each reading to report its progress several times.
+    Glossary glossary = glossaryInManyPieces();
+    for (int copy = 0; copy < 6; ++copy) glossary.bytes += glossary.bytes;
     const TemporaryFolder folder;
     const auto input = folder.write("glossary.txt", glossary.bytes);
     const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
