@@ -24,18 +24,20 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// The system's file, read at offsets by several threads at once. A platform without such files
+// (or a test) may hand the engine its own kind instead.
 class InputFile {
 public:
     InputFile() = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
-    ~InputFile() { close(); }
+    virtual ~InputFile() { InputFile::close(); }
 
-    std::error_code open(const std::filesystem::path& name);
+    virtual std::error_code open(const std::filesystem::path& name);
     // Reads at an offset; fewer bytes than asked for only at the end of the file.
-    std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
-    std::error_code identity(FileIdentity& out) const;
-    void close();
+    virtual std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
+    virtual std::error_code identity(FileIdentity& out) const;
+    virtual void close();
 
 private:
     NativeHandle handle_ = -1;

@@ -54,7 +54,7 @@ private:
     const FailureMessages failures_;
     TextEncoding encoding_;  // the system's, unless a byte-order mark names another
     const unsigned threads_;
-    InputFile file_;
+    std::unique_ptr<InputFile> file_;  // the reading's own opening of the input
     FileIdentity identity_;
     ByteOrderMark mark_;
 };
@@ -95,17 +95,19 @@ Step SortRun::sort() {
 }
 
 Step SortRun::openInput() {
-    if (const std::error_code error = file_.open(input_)) {
+    file_ = services_.newInputFile();
+    if (const std::error_code error = file_->open(input_)) {
         return Step::failed(messages::inputCannotBeOpened(input_, systemReason(error)));
     }
-    if (const std::error_code error = file_.identity(identity_)) return failures_.reading(error);
+    if (const std::error_code error = file_->identity(identity_)) return failures_.reading(error);
     return Step::done();
 }
 
 // Each reading opens the input afresh, and it must still be the file the first reading read.
 Step SortRun::reopenInput() {
-    file_.close();
-    if (const std::error_code error = file_.open(input_)) {
+    file_.reset();
+    file_ = services_.newInputFile();
+    if (const std::error_code error = file_->open(input_)) {
         return Step::failed(messages::inputCannotBeOpened(input_, systemReason(error)));
     }
     return checkUnchanged();
@@ -114,7 +116,7 @@ Step SortRun::reopenInput() {
 Step SortRun::readMark() {
     char start[4];
     std::size_t got = 0;
-    if (const std::error_code error = file_.readAt(0, start, sizeof start, got)) return failures_.reading(error);
+    if (const std::error_code error = file_->readAt(0, start, sizeof start, got)) return failures_.reading(error);
     mark_ = byteOrderMarkOf(std::string_view(start, got));
     if (mark_.names == ByteOrderMark::Names::Utf32) return Step::failed(messages::utf32NotSupported(input_));
     if (const auto named = mark_.encoding()) encoding_ = *named;
@@ -126,12 +128,12 @@ Step SortRun::firstReading(FirstReadingResult& found) {
     const std::uint64_t bySize = (identity_.size - start) / std::max<std::uint64_t>(options_.partSizeAtLeast, 1);
     const std::size_t parts = static_cast<std::size_t>(std::clamp<std::uint64_t>(bySize, 1, std::min(threads_, 16u)));
     std::vector<FilePart> ranges;
-    if (const std::error_code error = splitIntoParts(file_, start, identity_.size, parts, encoding_, ranges)) {
+    if (const std::error_code error = splitIntoParts(*file_, start, identity_.size, parts, encoding_, ranges)) {
         return failures_.reading(error);
     }
     const FirstReadingSettings settings{options_.readBlockSize, Rounds::longLineBytes(options_.writeBufferSize, encoding_),
                                         threads_, options_.progressEvery, options_.refuseThreadStart};
-    FirstReading reading(file_, encoding_, ranges, settings, failures_);
+    FirstReading reading(*file_, encoding_, ranges, settings, failures_);
     SORT_TRY(reading.run({[this](const NoTabLine& line) { return ask(line); },
                           [this](std::uint64_t bytesRead) { return reportProgress(bytesRead); }},
                          found));
@@ -148,7 +150,7 @@ Step SortRun::ask(const NoTabLine& line) {
     std::string ending(line.length > kLineShownWhole ? line.length - line.endExcerptStart : 0, '\0');
     for (auto [offset, bytes] : {std::pair{line.offset, &beginning}, std::pair{line.offset + line.endExcerptStart, &ending}}) {
         std::size_t got = 0;
-        if (const std::error_code error = file_.readAt(offset, bytes->data(), bytes->size(), got)) {
+        if (const std::error_code error = file_->readAt(offset, bytes->data(), bytes->size(), got)) {
             return failures_.reading(error);
         }
         if (got != bytes->size()) return failures_.reading(SortError::inputChanged);
@@ -161,11 +163,11 @@ Step SortRun::ask(const NoTabLine& line) {
 // The input must still be the file the first reading read, and hold no more than its size said.
 Step SortRun::checkUnchanged() {
     FileIdentity now;
-    if (const std::error_code error = file_.identity(now)) return failures_.reading(error);
+    if (const std::error_code error = file_->identity(now)) return failures_.reading(error);
     if (!(now == identity_)) return failures_.reading(SortError::inputChanged);
     char beyond = 0;
     std::size_t got = 0;
-    if (const std::error_code error = file_.readAt(identity_.size, &beyond, 1, got)) return failures_.reading(error);
+    if (const std::error_code error = file_->readAt(identity_.size, &beyond, 1, got)) return failures_.reading(error);
     if (got != 0) return failures_.reading(SortError::inputChanged);
     return Step::done();
 }
@@ -199,14 +201,14 @@ Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
     const SecondReadingSettings settings{options_.writeBufferSize, options_.keptBackBytes, readers, options_.progressEvery,
                                          options_.refuseThreadStart};
     const FilePart lines{std::min<std::uint64_t>(mark_.bytes.size(), identity_.size), identity_.size};
-    SecondReading reading(file_, output, layout, encoding_, found.longLines, lines, settings, failures_);
+    SecondReading reading(*file_, output, layout, encoding_, found.longLines, lines, settings, failures_);
     SORT_TRY(reading.run([this](std::uint64_t bytesRead) { return reportProgress(identity_.size + bytesRead); }));
     if (!layout.complete()) return failures_.reading(SortError::inputChanged);
     return checkUnchanged();
 }
 
 Step SortRun::commit(OutputFile& output) {
-    file_.close();
+    file_->close();
     if (!services_.progress(1.0)) return Step::stopped();  // the last moment to stop: the old output is still in place
     if (const std::error_code error = output.commit()) {
         if (output.oldOutputDamaged()) return Step::failed(messages::outputDamaged(output_, systemReason(error)));

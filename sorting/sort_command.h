@@ -21,6 +21,7 @@
 //   step          what each step of the command ends in: done, stopped, or failed with its message.
 //   stop          one stop source per reading reaches every thread and every wait.
 
+#include "file_io.h"
 #include "text_encoding.h"
 
 #include <chrono>
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace sorting {
@@ -54,6 +56,9 @@ public:
         (void)share;
         return true;
     }
+    // A file to read the input through, once for each reading: the system's, unless the platform
+    // has files of its own.
+    virtual std::unique_ptr<InputFile> newInputFile() { return std::make_unique<InputFile>(); }
 };
 
 enum class SortOutcome {

@@ -197,3 +197,66 @@ INSTANTIATE_TEST_SUITE_P(
                       ThrowCase{"InTheSecondReadingOnManyThreads", ThrowingServices::When::InTheSecondReading, 4},
                       ThrowCase{"InTheSecondReadingOnOneThread", ThrowingServices::When::InTheSecondReading, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The system's input file, whose reads fail from an offset on in one of its openings, as a disk
+// with a bad sector or a network drive that goes away would.
+class FailingInput : public sorting::InputFile {
+public:
+    FailingInput(std::uint64_t failFrom, bool fails) : failFrom_(failFrom), fails_(fails) {}
+    std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
+        if (fails_ && offset + size > failFrom_) {
+            got = 0;
+            return std::make_error_code(std::errc::io_error);
+        }
+        return InputFile::readAt(offset, buffer, size, got);
+    }
+
+private:
+    std::uint64_t failFrom_;
+    bool fails_;
+};
+
+class FailingReadServices : public ScriptedServices {
+public:
+    FailingReadServices(std::uint64_t failFrom, int failingOpening)
+        : ScriptedServices(sorting::TextEncoding::utf8()), failFrom_(failFrom), failingOpening_(failingOpening) {}
+    std::unique_ptr<sorting::InputFile> newInputFile() override {
+        return std::make_unique<FailingInput>(failFrom_, ++openings_ == failingOpening_);
+    }
+
+private:
+    std::uint64_t failFrom_;
+    int failingOpening_;
+    int openings_ = 0;
+};
+
+}  // namespace
+
+TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
+    const Glossary glossary = glossaryInManyPieces();
+    const std::string reason = sorting::systemReason(std::make_error_code(std::errc::io_error));
+    for (const int opening : {1, 2}) {
+        for (const unsigned threads : {1u, 4u}) {
+            for (const std::uint64_t failFrom : {std::uint64_t{0}, glossary.bytes.size() / 2}) {
+                const std::string what = std::string(opening == 1 ? "first" : "second") + " reading, " +
+                                         std::to_string(threads) + " threads, failing from byte " + std::to_string(failFrom);
+                SCOPED_TRACE(what);
+                const Watchdog watchdog(what);
+                const TemporaryFolder folder;
+                const auto input = folder.write("glossary.txt", glossary.bytes);
+                const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
+                FailingReadServices services(failFrom, opening);
+                EXPECT_EQ(sorting::runSortCommand(input, services, inParts(threads)), sorting::SortOutcome::Failed);
+                ASSERT_FALSE(services.shown.empty());
+                EXPECT_EQ(services.shown.back(),
+                          (ShownMessage{sorting::kOkOnly, input.string() + "\r\ncould not be read: " + reason +
+                                                              ".\r\nNothing was saved, and no file was changed."}));
+                EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
+                EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+                EXPECT_EQ(services.endings, 0);
+            }
+        }
+    }
+}
