@@ -21,19 +21,19 @@ public:
 // For a part read on a thread of its own: questions wait in the queue for the calling thread.
 class FirstReading::QueuedSink : public Sink {
 public:
-    QueuedSink(QuestionQueue& queue, std::size_t part, std::atomic<std::uint64_t>& bytesRead, std::stop_token stop)
-        : queue_(queue), part_(part), bytesRead_(bytesRead), stop_(std::move(stop)) {}
-    bool ask(const NoTabLine& line) override { return queue_.ask(part_, line, stop_); }
+    QueuedSink(QuestionQueue& queue, std::size_t part, std::atomic<std::uint64_t>& bytesRead, const StopSignal& stop)
+        : queue_(queue), part_(part), bytesRead_(bytesRead), stop_(stop) {}
+    bool ask(const NoTabLine& line) override { return queue_.ask(part_, line); }
     bool carryOn(std::uint64_t bytesRead) override {
         bytesRead_.store(bytesRead, std::memory_order_relaxed);
-        return !stop_.stop_requested();
+        return !stop_.requested();
     }
 
 private:
     QuestionQueue& queue_;
     const std::size_t part_;
     std::atomic<std::uint64_t>& bytesRead_;
-    const std::stop_token stop_;
+    const StopSignal& stop_;
 };
 
 // For a part read on the calling thread: questions are asked at once, and progress reported
@@ -74,13 +74,14 @@ FirstReading::FirstReading(InputFile& file, const TextEncoding& encoding, const 
 
 Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& result) {
     if (parts_.size() > 1 && settings_.threads > 1) {
-        QuestionQueue queue(parts_.size());
-        ThreadTeam team(settings_.refusal);
+        StopSignal stop;
+        QuestionQueue queue(parts_.size(), stop);
         std::atomic<std::size_t> nextPart{0};
+        ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
         auto readParts = [&] {
             for (std::size_t index; (index = nextPart.fetch_add(1)) < parts_.size() && !team.stopped();) {
                 Part& part = *parts_[index];
-                QueuedSink sink(queue, index, part.bytesRead, team.token());
+                QueuedSink sink(queue, index, part.bytesRead, stop);
                 part.error = readPart(part, sink);
                 queue.finish(index);
             }
@@ -90,7 +91,7 @@ Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& resul
             if (!team.start(readParts)) break;
         }
         if (team.size() > 0) {
-            const Step step = serveQuestions(calls, team, queue);
+            const Step step = serveQuestions(calls, queue);
             team.stop();
             team.join();
             SORT_TRY(step);
@@ -119,12 +120,12 @@ Step FirstReading::readOnCallingThread(const FirstReadingCalls& calls) {
     return Step::done();
 }
 
-Step FirstReading::serveQuestions(const FirstReadingCalls& calls, ThreadTeam& team, QuestionQueue& queue) {
+Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue) {
     auto next = std::chrono::steady_clock::now() + settings_.progressEvery;
     while (queue.current() < parts_.size()) {
         NoTabLine question;
         const std::size_t current = queue.current();
-        switch (queue.next(team.token(), next, question)) {
+        switch (queue.next(next, question)) {
             case QuestionQueue::Next::Question:
                 SORT_TRY(calls.ask(question));
                 break;

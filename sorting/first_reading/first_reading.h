@@ -74,7 +74,7 @@ private:
 
     std::error_code readPart(Part& part, Sink& sink);
     Step readOnCallingThread(const FirstReadingCalls& calls);
-    Step serveQuestions(const FirstReadingCalls& calls, ThreadTeam& team, QuestionQueue& queue);
+    Step serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue);
     std::uint64_t bytesRead() const;
 
     InputFile& file_;

@@ -4,9 +4,10 @@
 
 namespace sorting {
 
-bool QuestionQueue::ask(std::size_t part, const NoTabLine& line, std::stop_token stop) {
+bool QuestionQueue::ask(std::size_t part, const NoTabLine& line) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait(lock, stop, [&] { return parts_[part].questions.size() < kWaiting; })) return false;
+    changed_.wait(lock, [&] { return stop_.requested() || parts_[part].questions.size() < kWaiting; });
+    if (stop_.requested()) return false;
     parts_[part].questions.push_back(line);
     changed_.notify_all();
     return true;
@@ -18,13 +19,14 @@ void QuestionQueue::finish(std::size_t part) {
     changed_.notify_all();
 }
 
-QuestionQueue::Next QuestionQueue::next(std::stop_token stop, std::chrono::steady_clock::time_point until,
-                                        NoTabLine& question) {
+QuestionQueue::Next QuestionQueue::next(std::chrono::steady_clock::time_point until, NoTabLine& question) {
     assert(current_ < parts_.size());
     std::unique_lock lock(mutex_);
     Part& part = parts_[current_];
-    const bool ready = changed_.wait_until(lock, stop, until, [&] { return !part.questions.empty() || part.finished; });
-    if (stop.stop_requested()) return Next::Stopped;
+    const bool ready = changed_.wait_until(lock, until, [&] {
+        return stop_.requested() || !part.questions.empty() || part.finished;
+    });
+    if (stop_.requested()) return Next::Stopped;
     if (!ready) return Next::TimeToReport;
     if (!part.questions.empty()) {
         question = part.questions.front();

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <stop_token>
 #include <vector>
+
+#include "threads/stop_signal.h"
 
 namespace sorting {
 
@@ -25,17 +26,17 @@ struct NoTabLine {
 // part's questions are handed out only once every earlier part is finished.
 class QuestionQueue {
 public:
-    explicit QuestionQueue(std::size_t parts) : parts_(parts) {}
+    QuestionQueue(std::size_t parts, StopSignal& stop) : stop_(stop), parts_(parts) { stop.wakes(mutex_, changed_); }
 
     // From the thread that reads `part`: waits while the part has many questions waiting. False
     // once the reading is stopped.
-    bool ask(std::size_t part, const NoTabLine& line, std::stop_token stop);
+    bool ask(std::size_t part, const NoTabLine& line);
     // From the thread that reads `part`: nothing more will come from it.
     void finish(std::size_t part);
 
     enum class Next { Question, PartFinished, TimeToReport, Stopped };
     // On the calling thread: waits until `until` at most for the next thing in file order.
-    Next next(std::stop_token stop, std::chrono::steady_clock::time_point until, NoTabLine& question);
+    Next next(std::chrono::steady_clock::time_point until, NoTabLine& question);
     // The part whose questions come next; all parts when every one is finished.
     std::size_t current() const { return current_; }
 
@@ -46,8 +47,9 @@ private:
     };
     static constexpr std::size_t kWaiting = 2048;  // 64 KiB a part
 
+    const StopSignal& stop_;
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::condition_variable changed_;
     std::vector<Part> parts_;  // guarded by mutex_
     std::size_t current_ = 0;  // the calling thread's own
 };

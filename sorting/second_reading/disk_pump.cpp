@@ -33,12 +33,13 @@ void DiskPump::finish() {
     changed_.notify_all();
 }
 
-void DiskPump::run(std::stop_token stop) {
+void DiskPump::run() {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            if (!changed_.wait(lock, stop, [&] { return pending_ >= kEvery || finished_; }) || finished_) return;
+            changed_.wait(lock, [&] { return stop_.requested() || pending_ >= kEvery || finished_; });
+            if (stop_.requested() || finished_) return;
             taken.swap(ranges_);
             ranges_.clear();
             pending_ = 0;

@@ -27,13 +27,17 @@ struct GroupedRound {
 
 // The groups of one round as a reader counts them: only for the slots the round touches, so it
 // stays small however many distinct tab positions the file has. Invariant: `entries_` holds each
-// touched slot once, and `table_` indexes it, half empty at least.
+// touched slot once, in the order first met, and `table_` indexes it, half empty at least.
 class SlotTally {
 public:
+    struct Entry {
+        std::uint32_t slot;
+        std::uint64_t bytes;
+    };
     SlotTally() { table_.assign(64, kEmpty); }
-    // The bytes counted for `slot` so far (0 the first time).
-    std::uint64_t& operator[](std::uint32_t slot);
-    std::vector<GroupedRound::Group>& entries() { return entries_; }
+    // The entry of `slot`, added with no bytes the first time.
+    std::uint32_t entryOf(std::uint32_t slot);
+    std::vector<Entry>& entries() { return entries_; }
     void clear();
 
 private:
@@ -41,16 +45,19 @@ private:
     std::size_t home(std::uint32_t slot) const { return (slot * std::size_t{0x9E3779B1}) & (table_.size() - 1); }
     void grow();
 
-    std::vector<std::uint32_t> table_;             // indexes into entries_, or kEmpty
-    std::vector<GroupedRound::Group> entries_;     // `size` holds the bytes counted
+    std::vector<std::uint32_t> table_;  // indexes into entries_, or kEmpty
+    std::vector<Entry> entries_;
 };
 
-// What one reader keeps between rounds: the round's input, its lines' tab positions, its tally.
+// What one reader keeps between rounds: the round's input, what it noted of each line, its tally.
 struct ReaderScratch {
-    explicit ReaderScratch(std::size_t capacity) : input(capacity), positions(capacity + 16) {}
+    explicit ReaderScratch(std::size_t capacity) : input(capacity), notes(notesFor(capacity)) {}
+    // The most a round's notes can take: a line takes a byte at least, and its note two numbers.
+    static std::size_t notesFor(std::size_t capacity);
     PageBuffer input;
-    PageBuffer positions;
+    PageBuffer notes;
     SlotTally tally;
+    std::vector<std::uint64_t> nextOfEntry;  // by tally entry: where its next line goes
 };
 
 // Groups the lines of `round`, read into `scratch.input`, into `out`; fails with

@@ -5,16 +5,18 @@
 
 namespace sorting {
 
-HandOver::HandOver(std::size_t buffers, std::size_t bytesEach) : buffers_(buffers) {
+HandOver::HandOver(std::size_t buffers, std::size_t bytesEach, StopSignal& stop) : buffers_(buffers), stop_(stop) {
+    for (std::condition_variable* condition : {&emptyReady_, &fullReady_, &changed_}) stop.wakes(mutex_, *condition);
     for (GroupedRound& round : buffers_) {
         round.bytes = PageBuffer(bytesEach);
         empty_.push_back(&round);
     }
 }
 
-GroupedRound* HandOver::takeEmpty(std::stop_token stop) {
+GroupedRound* HandOver::takeEmpty() {
     std::unique_lock lock(mutex_);
-    if (!emptyReady_.wait(lock, stop, [&] { return !empty_.empty() || ended_; }) || ended_) return nullptr;
+    emptyReady_.wait(lock, [&] { return stop_.requested() || !empty_.empty() || ended_; });
+    if (stop_.requested() || ended_) return nullptr;
     GroupedRound* round = empty_.back();
     empty_.pop_back();
     return round;
@@ -48,10 +50,12 @@ void HandOver::endAt(std::uint64_t count) {
     changed(true, true);
 }
 
-std::size_t HandOver::takeNext(std::stop_token stop, GroupedRound** rounds, std::size_t most) {
+std::size_t HandOver::takeNext(GroupedRound** rounds, std::size_t most) {
     std::unique_lock lock(mutex_);
     std::size_t taken = 0;
-    fullReady_.wait(lock, stop, [&] { return (taken = takeNextLocked(rounds, most)) > 0 || (ended_ && nextToWrite_ == end_); });
+    fullReady_.wait(lock, [&] {
+        return stop_.requested() || (taken = takeNextLocked(rounds, most)) > 0 || (ended_ && nextToWrite_ == end_);
+    });
     return taken;
 }
 
@@ -92,14 +96,14 @@ std::uint64_t HandOver::changes() const {
     return changes_;
 }
 
-void HandOver::waitForChange(std::stop_token stop, std::uint64_t seen, std::chrono::steady_clock::time_point until) {
+void HandOver::waitForChange(std::uint64_t seen, std::chrono::steady_clock::time_point until) {
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, stop, until, [&] { return changes_ != seen; });
+    changed_.wait_until(lock, until, [&] { return stop_.requested() || changes_ != seen; });
 }
 
-void HandOver::waitUntilWritten(std::stop_token stop, std::chrono::steady_clock::time_point until) {
+void HandOver::waitUntilWritten(std::chrono::steady_clock::time_point until) {
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, stop, until, [&] { return writtenLocked(); });
+    changed_.wait_until(lock, until, [&] { return stop_.requested() || writtenLocked(); });
 }
 
 void HandOver::changed(bool empty, bool full) {

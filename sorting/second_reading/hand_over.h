@@ -5,13 +5,13 @@
 // back once written.
 
 #include "second_reading/grouped_round.h"
+#include "threads/stop_signal.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <stop_token>
 #include <vector>
 
 namespace sorting {
@@ -21,10 +21,10 @@ namespace sorting {
 // reader that holds an empty buffer, so the round the writer waits for is always on its way.
 class HandOver {
 public:
-    HandOver(std::size_t buffers, std::size_t bytesEach);
+    HandOver(std::size_t buffers, std::size_t bytesEach, StopSignal& stop);
 
     // For a reader: an empty buffer, waiting for one. Null once stopped or every round is handed over.
-    GroupedRound* takeEmpty(std::stop_token stop);
+    GroupedRound* takeEmpty();
     GroupedRound* tryTakeEmpty();
     // The reader found no round for its buffer.
     void giveBackEmpty(GroupedRound* round);
@@ -34,7 +34,7 @@ public:
 
     // For the writer: the rounds that come next, up to `most`, waiting for one. None once stopped
     // or every round is written.
-    std::size_t takeNext(std::stop_token stop, GroupedRound** rounds, std::size_t most);
+    std::size_t takeNext(GroupedRound** rounds, std::size_t most);
     std::size_t tryTakeNext(GroupedRound** rounds, std::size_t most);
     void giveBackWritten(GroupedRound* const* rounds, std::size_t count);
 
@@ -42,9 +42,9 @@ public:
     bool allWritten() const;
     // For a thread with several roles: waits until anything changes after `seen`, or `until`.
     std::uint64_t changes() const;
-    void waitForChange(std::stop_token stop, std::uint64_t seen, std::chrono::steady_clock::time_point until);
+    void waitForChange(std::uint64_t seen, std::chrono::steady_clock::time_point until);
     // For a thread with no role: waits until every round is written, or `until`.
-    void waitUntilWritten(std::stop_token stop, std::chrono::steady_clock::time_point until);
+    void waitUntilWritten(std::chrono::steady_clock::time_point until);
     std::size_t size() const { return buffers_.size(); }
 
 private:
@@ -54,10 +54,11 @@ private:
     void changed(bool empty, bool full);
 
     std::vector<GroupedRound> buffers_;
+    const StopSignal& stop_;
     mutable std::mutex mutex_;               // guards what follows
-    std::condition_variable_any emptyReady_;   // readers wait here
-    std::condition_variable_any fullReady_;    // the writer waits here
-    std::condition_variable_any changed_;      // a thread with several roles, or none, waits here
+    std::condition_variable emptyReady_;     // readers wait here
+    std::condition_variable fullReady_;      // the writer waits here
+    std::condition_variable changed_;        // a thread with several roles, or none, waits here
     std::vector<GroupedRound*> empty_;
     std::vector<GroupedRound*> full_;        // in no order
     std::uint64_t nextToWrite_ = 0;          // the first round not yet taken by the writer

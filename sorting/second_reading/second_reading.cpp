@@ -15,10 +15,10 @@ namespace sorting {
 namespace {
 
 // The first failure of any thread, and whether it happened while writing. Invariant: once set, it
-// stays, and the team has been told to stop.
+// stays, and the reading has been told to stop.
 class FirstFailure {
 public:
-    explicit FirstFailure(ThreadTeam& team) : team_(team) {}
+    explicit FirstFailure(StopSignal& stop) : stop_(stop) {}
     void set(std::error_code error, bool writing) {
         {
             const std::lock_guard lock(mutex_);
@@ -27,7 +27,7 @@ public:
                 writing_ = writing;
             }
         }
-        team_.stop();
+        stop_.request();
     }
     std::optional<Step> step(const FailureMessages& failures) const {
         const std::lock_guard lock(mutex_);
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    ThreadTeam& team_;
+    StopSignal& stop_;
     mutable std::mutex mutex_;
     std::error_code error_;
     bool writing_ = false;
@@ -93,20 +93,21 @@ Step SecondReading::run(const std::function<bool(std::uint64_t)>& report) {
 Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
     if (lines_.begin == lines_.end) return Step::done();
     Rounds rounds(input_, encoding_, lines_, layout_, longLines_, settings_.roundSize);
+    StopSignal stop;  // before all its threads work on, so that it outlives them
     // A line grows by its line end at most, so a round's lines take at most twice its bytes.
-    HandOver handOver(settings_.readers + 2, 2 * rounds.capacity() + encoding_.lineEnd().size());
-    DiskPump pump(output_);
+    HandOver handOver(settings_.readers + 2, 2 * rounds.capacity() + encoding_.lineEnd().size(), stop);
+    DiskPump pump(output_, stop);
     RegionWriter writer(output_, layout_, settings_.keptBackBytes,
                         [&pump](std::uint64_t from, std::uint64_t to) { pump.settled(from, to); });
-    ThreadTeam team(settings_.refusal);
-    FirstFailure failure(team);
+    FirstFailure failure(stop);
     Roles roles{rounds, handOver, writer, pump, layout_, encoding_, failure};
+    ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
 
     const bool alone = settings_.readers == 0;
-    if (alone || !team.start([&] { pump.run(team.token()); })) pump.handOnInline();
+    if (alone || !team.start([&] { pump.run(); })) pump.handOnInline();
     const bool writerThread = !alone && team.start([&] {
         GroupedRound* taken[RegionWriter::kMostRounds];
-        while (const std::size_t count = handOver.takeNext(team.token(), taken, std::min(RegionWriter::kMostRounds, handOver.size() - 1))) {
+        while (const std::size_t count = handOver.takeNext(taken, std::min(RegionWriter::kMostRounds, handOver.size() - 1))) {
             roles.writeRounds(taken, count);
         }
     });
@@ -114,7 +115,7 @@ Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
     while (readerThreads < settings_.readers && team.start([&] {
         try {
             const auto scratch = roles.scratch();
-            while (GroupedRound* buffer = handOver.takeEmpty(team.token())) {
+            while (GroupedRound* buffer = handOver.takeEmpty()) {
                 if (!roles.readRound(*scratch, buffer)) break;
             }
         } catch (const std::bad_alloc&) {
@@ -153,9 +154,9 @@ Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
                 team.stop();
             }
         } else if (!worked && (scratch || !writerThread)) {
-            handOver.waitForChange(team.token(), seen, next);
+            handOver.waitForChange(seen, next);
         } else if (!worked) {
-            handOver.waitUntilWritten(team.token(), next);
+            handOver.waitUntilWritten(next);
         }
     }
     pump.finish();

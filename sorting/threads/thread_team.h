@@ -1,11 +1,12 @@
 #pragma once
-// The threads a reading starts beside the calling one, and the one stop source that reaches all
-// of them and every wait they can be in. The system may refuse a thread: the team then simply has
+// The threads a reading starts beside the calling one, and the one stop that reaches all of them
+// and every wait they can be in. The system may refuse a thread: the team then simply has
 // fewer, and the reading does the work with those it has, the calling thread at the least.
+
+#include "threads/stop_signal.h"
 
 #include <cstddef>
 #include <functional>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -14,11 +15,11 @@ namespace sorting {
 // For tests: called before every thread start; true refuses it, as a system out of threads does.
 using ThreadStartRefusal = std::function<bool()>;
 
-// Owns its threads and its stop source. Invariant: every thread it started is joined before the
-// team is gone, and a stop requested once stays requested.
+// Owns its threads. Invariant: every thread it started is joined before the team is gone. The
+// stop belongs to the reading, made before what its threads work on, so that it outlives them.
 class ThreadTeam {
 public:
-    explicit ThreadTeam(ThreadStartRefusal refusal = nullptr) : refusal_(std::move(refusal)) {}
+    ThreadTeam(StopSignal& stop, ThreadStartRefusal refusal) : stop_(stop), refusal_(std::move(refusal)) {}
     ThreadTeam(const ThreadTeam&) = delete;
     ThreadTeam& operator=(const ThreadTeam&) = delete;
     // Stops and joins whatever still runs, so that no thread outlives what it works on.
@@ -28,15 +29,14 @@ public:
     bool start(std::function<void()> work);
     std::size_t size() const { return threads_.size(); }
 
-    std::stop_token token() const { return stop_.get_token(); }
-    void stop() { stop_.request_stop(); }
-    bool stopped() const { return stop_.stop_requested(); }
+    void stop() { stop_.request(); }
+    bool stopped() const { return stop_.requested(); }
     // Waits until every thread has returned.
     void join();
 
 private:
+    StopSignal& stop_;
     ThreadStartRefusal refusal_;
-    std::stop_source stop_;
     std::vector<std::thread> threads_;
 };
 
