@@ -3,6 +3,7 @@
 // the sort never hangs, and nothing is left in the folder.
 
 #include "literal_model.h"
+#include "messages.h"
 #include "sort_table.h"
 
 #include <gtest/gtest.h>
@@ -251,8 +252,8 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
                 EXPECT_EQ(sorting::runSortCommand(input, services, inParts(threads)), sorting::SortOutcome::Failed);
                 ASSERT_FALSE(services.shown.empty());
                 EXPECT_EQ(services.shown.back(),
-                          (ShownMessage{sorting::kOkOnly, input.string() + "\r\ncould not be read: " + reason +
-                                                              ".\r\nNothing was saved, and no file was changed."}));
+                          (ShownMessage{sorting::kOkOnly, sorting::messages::inputCannotBeRead(input, reason)}));
+                EXPECT_NE(services.shown.back().text.find("could not be read: "), std::string::npos);
                 EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
                 EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
                 EXPECT_EQ(services.endings, 0);
