@@ -53,6 +53,10 @@ std::error_code InputFile::open(const std::filesystem::path& name) {
                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError();
     handle_ = fromHandle(h);
+    if (GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe
+        close();
+        return SortError::notRegularFile;
+    }
     return {};
 }
 

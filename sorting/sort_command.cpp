@@ -91,9 +91,15 @@ bool carryOn(PartsInParallel& parallel, std::size_t index, const LineReader& rea
 
 SortOutcome SortRun::run() {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(input_, error)) {
+    const std::filesystem::file_type type = std::filesystem::status(input_, error).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none ||
+        type == std::filesystem::file_type::directory) {  // looking the name up finds no file
         services_.messageBox(messages::inputDoesNotExist(input_), kOkOnly);
         return SortOutcome::InputMissing;
+    }
+    if (type != std::filesystem::file_type::regular) {
+        services_.messageBox(messages::inputIsNotARegularFile(input_), kOkOnly);
+        return SortOutcome::Failed;
     }
     std::optional<Failure> failure;
     try {
@@ -139,7 +145,10 @@ bool SortRun::reportProgress(std::uint64_t bytesRead) {
 
 std::optional<Failure> SortRun::scanPass() {
     InputFile file;
-    if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
+    if (const std::error_code error = file.open(input_)) {
+        if (error == SortError::notRegularFile) return Failure{messages::inputIsNotARegularFile(input_)};
+        return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
+    }
     if (const std::error_code error = file.identity(identity_)) return readFailure(error);
     if (auto failure = readMark(file)) return failure;
     std::vector<FilePart> ranges;
@@ -231,7 +240,11 @@ std::optional<Failure> SortRun::askAbout(InputFile& file, const NoTabLine& line)
 
 std::optional<Failure> SortRun::outputPass() {
     InputFile file;
-    if (const std::error_code error = file.open(input_)) return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
+    if (const std::error_code error = file.open(input_)) {
+        // No longer a regular file, it cannot be the one the first reading read.
+        if (error == SortError::notRegularFile) return readFailure(SortError::inputChanged);
+        return Failure{messages::inputCannotBeOpened(input_, systemReason(error))};
+    }
     FileIdentity identity;
     if (const std::error_code error = file.identity(identity)) return readFailure(error);
     if (!(identity == identity_)) return readFailure(SortError::inputChanged);
