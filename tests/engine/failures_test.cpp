@@ -9,14 +9,20 @@
 
 #include <cerrno>
 #include <fstream>
+#include <ostream>
 
 #ifndef _WIN32
 #include "obey_file_permissions.h"
 #endif
 
 #ifndef _WIN32
+#include "pipe_watchdog.h"
+
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #endif
 
 using namespace testing_support;
@@ -55,6 +61,83 @@ struct SortAttempt {
 };
 
 }  // namespace
+
+// Names whose lookup finds no regular file: none at all or a folder "does not exist"; a device,
+// a named pipe or a socket cannot be sorted. None of them is waited on, and nothing is written.
+struct NoFileCase {
+    const char* name;
+    std::filesystem::path (*make)(const std::filesystem::path& folder);
+    bool exists;  // false: the message that it does not exist
+};
+
+void PrintTo(const NoFileCase& c, std::ostream* out) { *out << c.name; }
+
+const NoFileCase kNoFiles[] = {
+    {"Absent", [](const std::filesystem::path& folder) { return folder / "missing.txt"; }, false},
+    {"Folder",
+     [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder / "sub.txt");
+         return folder / "sub.txt";
+     },
+     false},
+#ifndef _WIN32
+    {"NamedPipe",
+     [](const std::filesystem::path& folder) {
+         ::mkfifo((folder / "pipe.txt").c_str(), 0600);
+         return folder / "pipe.txt";
+     },
+     true},
+    {"LinkToACharacterDevice",
+     [](const std::filesystem::path& folder) {
+         std::filesystem::create_symlink("/dev/zero", folder / "zero.txt");
+         return folder / "zero.txt";
+     },
+     true},
+    {"Socket",
+     [](const std::filesystem::path& folder) {
+         const auto name = folder / "socket.txt";
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         name.native().copy(address.sun_path, sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         ::close(fd);  // the socket's name stays
+         return name;
+     },
+     true},
+#endif
+};
+
+class InputThatIsNoFile : public ::testing::TestWithParam<NoFileCase> {};
+
+TEST_P(InputThatIsNoFile, IsNamedAndNotWaitedOn) {
+    const NoFileCase& c = GetParam();
+    const TemporaryFolder folder;
+    const auto input = c.make(folder.path());
+    const std::vector<std::string> before = folder.entries();
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::SortOutcome outcome{};
+    const auto sort = [&] { outcome = sorting::runSortCommand(input, services); };
+#ifdef _WIN32
+    sort();
+#else
+    EXPECT_TRUE(returnsWithoutWaiting(input, sort)) << "waited for the other end of a pipe";
+#endif
+    if (c.exists) {
+        EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+        EXPECT_EQ(services.shown,
+                  (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\nis not a regular file but a device, a named "
+                                                                       "pipe or a socket, so it cannot be sorted" + kNothingSaved}}));
+    } else {
+        EXPECT_EQ(outcome, sorting::SortOutcome::InputMissing);
+        EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\n does not exist."}}));
+    }
+    EXPECT_EQ(services.endings, 0);
+    EXPECT_EQ(folder.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, InputThatIsNoFile, ::testing::ValuesIn(kNoFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Failures, CancelAtTheSecondQuestionLeavesAnExistingOutputAsItWas) {
     const std::string contents = "one\r\nab\tx\r\ntwo\r\n";
@@ -151,6 +234,26 @@ TEST(Failures, InputThatVanishesWhileAQuestionIsOpen) {
 }
 
 #ifndef _WIN32
+TEST(Failures, InputSwappedForANamedPipeWhileAQuestionIsOpen) {
+    // The second reading opens the input by name again: a pipe there must not wait for a writer.
+    const std::string contents = "no tab\r\nab\tx\r\n";
+    SortAttempt run(contents);
+    run.services.whileAsking = [&] {
+        std::filesystem::remove(run.input);
+        ASSERT_EQ(::mkfifo(run.input.c_str(), 0600), 0);
+    };
+    sorting::SortOutcome outcome{};
+    EXPECT_TRUE(returnsWithoutWaiting(run.input, [&] { outcome = run.sort(); })) << "waited for a writer";
+    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+    ASSERT_EQ(run.services.shown.size(), 2u);
+    EXPECT_EQ(run.services.shown[1],
+              (ShownMessage{kOkOnly, run.input.string() +
+                                         "\r\nchanged while it was being sorted; sort it again once it has been saved" +
+                                         kNothingSaved}));
+    EXPECT_EQ(readBytes(run.output), kOldOutput);
+    EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+}
+
 TEST(Failures, InputThatIsALinkToTheOutputName) {
     // Saving would replace the very file the link leads to.
     const TemporaryFolder folder;
