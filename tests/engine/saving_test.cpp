@@ -380,6 +380,26 @@ TEST(Saving, ReplacingKeepsTheOldOutputsAttributes) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
 
+TEST(Saving, AnOldOutputHeldOpenWithoutSharingStaysAsItWasAndNothingElseStays) {
+    // As an editor or a spreadsheet holds the file it shows: the old output cannot be replaced.
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", kInput);
+    const auto output = folder.write("glossary_sorted.txt", kOldOutput);
+    const HANDLE held = CreateFileW(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    const auto outcome = sorting::runSortCommand(input, services);
+    const std::vector<std::string> entries = folder.entries();
+    CloseHandle(held);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+    ASSERT_EQ(services.shown.size(), 1u);
+    EXPECT_EQ(services.shown[0].text.rfind(output.string() + "\r\ncould not be written: ", 0), 0u) << services.shown[0].text;
+    EXPECT_TRUE(services.shown[0].text.ends_with("\r\nNothing was saved, and no file was changed.")) << services.shown[0].text;
+    EXPECT_EQ(entries, (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    EXPECT_EQ(readBytes(output), kOldOutput);
+}
+
 // The child's part of the test below: sorts the file it is given, slowly, until it is ended.
 TEST(KilledWhileSavingChild, SortsTheFileItIsGiven) {
     const char* input = std::getenv("SORT_SOURCES_CHILD_INPUT");
