@@ -119,7 +119,7 @@ public:
         sigset_t ending;
         sigemptyset(&ending);
         for (const int signal : kEndingSignals) sigaddset(&ending, signal);
-        ::pthread_sigmask(SIG_BLOCK, &ending, &previousMask_);
+        blocked_ = ::pthread_sigmask(SIG_BLOCK, &ending, &previousMask_) == 0;
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
             struct sigaction action {};
             action.sa_handler = holdSignal;
@@ -133,7 +133,7 @@ public:
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
             if (holding_[i]) ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
         }
-        ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);  // a signal blocked meanwhile arrives now
+        if (blocked_) ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);  // a signal blocked meanwhile arrives now
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
             if (heldSignal[i] != 0) {
                 heldSignal[i] = 0;
@@ -145,6 +145,7 @@ public:
     EndingSignalsWait& operator=(const EndingSignalsWait&) = delete;
 
 private:
+    bool blocked_ = false;
     sigset_t previousMask_{};
     struct sigaction previous_[std::size(kEndingSignals)] {};
     bool holding_[std::size(kEndingSignals)] = {};
