@@ -15,9 +15,9 @@
 #include "obey_file_permissions.h"
 #endif
 
-#ifndef _WIN32
 #include "pipe_watchdog.h"
 
+#ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -117,12 +117,8 @@ TEST_P(InputThatIsNoFile, IsNamedAndNotWaitedOn) {
     const std::vector<std::string> before = folder.entries();
     ScriptedServices services(sorting::TextEncoding::utf8());
     sorting::SortOutcome outcome{};
-    const auto sort = [&] { outcome = sorting::runSortCommand(input, services); };
-#ifdef _WIN32
-    sort();
-#else
-    EXPECT_TRUE(returnsWithoutWaiting(input, sort)) << "waited for the other end of a pipe";
-#endif
+    EXPECT_TRUE(returnsWithoutWaiting(input, [&] { outcome = sorting::runSortCommand(input, services); }))
+        << "waited for the other end of a pipe";
     if (c.exists) {
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         EXPECT_EQ(services.shown,
@@ -161,30 +157,44 @@ TEST(Failures, OutputNameThatIsAFolder) {
 TEST(Failures, InputThatChangesBetweenTheReadings) {
     struct Change {
         const char* name;
-        std::string replacement;
+        std::string replacement;  // empty: a named pipe in its place
     };
     // While the question is open the file is rewritten: longer, shorter, or same size with other bytes.
-    // The last keeps the size and puts the modification time back, as a careful tool could. The
-    // file is read by one thread, and in parts by several.
+    // The fourth keeps the size and puts the modification time back, as a careful tool could; the
+    // last puts a named pipe in its place, which the second reading must not wait on. The file is
+    // read by one thread, and in parts by several.
     sorting::SortOptions inParts;
     inParts.threads = 4;
     inParts.partSizeAtLeast = 1;
     for (const auto& [reading, options] : {std::pair{"one part", sorting::SortOptions{}}, std::pair{"in parts", inParts}}) {
     for (const Change& change : {Change{"longer", "no tab\r\nab\tx\r\nabcdef\ty\r\n"}, Change{"shorter", "no tab\r\n"},
                                  Change{"same size", "no tab\r\nabcd\ty\r\n"},
-                                 Change{"same size and time", "no tab\r\nabcd\ty\r\n"}}) {
+                                 Change{"same size and time", "no tab\r\nabcd\ty\r\n"},
+#ifndef _WIN32
+                                 Change{"a named pipe", ""},
+#endif
+                                 }) {
         SCOPED_TRACE(std::string(reading) + ", " + change.name);
         const std::string contents = "no tab\r\nab\tx\tyz\r\n";
         SortAttempt run(contents);
         const auto modified = std::filesystem::last_write_time(run.input);
         run.services.whileAsking = [&] {
+#ifndef _WIN32
+            if (change.replacement.empty()) {
+                std::filesystem::remove(run.input);
+                ::mkfifo(run.input.c_str(), 0600);
+                return;
+            }
+#endif
             writeBytes(run.input, change.replacement);
             // Make sure the change shows even on file systems with a coarse clock, or not at all.
             std::filesystem::last_write_time(run.input, std::string_view(change.name) == "same size and time"
                                                             ? modified
                                                             : modified + std::chrono::seconds(2));
         };
-        EXPECT_EQ(run.sort(options), sorting::SortOutcome::Failed);
+        sorting::SortOutcome outcome{};
+        EXPECT_TRUE(returnsWithoutWaiting(run.input, [&] { outcome = run.sort(options); })) << "waited for a writer";
+        EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         ASSERT_EQ(run.services.shown.size(), 2u);
         EXPECT_EQ(run.services.shown[1],
                   (ShownMessage{kOkOnly, run.input.string() +
@@ -234,26 +244,6 @@ TEST(Failures, InputThatVanishesWhileAQuestionIsOpen) {
 }
 
 #ifndef _WIN32
-TEST(Failures, InputSwappedForANamedPipeWhileAQuestionIsOpen) {
-    // The second reading opens the input by name again: a pipe there must not wait for a writer.
-    const std::string contents = "no tab\r\nab\tx\r\n";
-    SortAttempt run(contents);
-    run.services.whileAsking = [&] {
-        std::filesystem::remove(run.input);
-        ASSERT_EQ(::mkfifo(run.input.c_str(), 0600), 0);
-    };
-    sorting::SortOutcome outcome{};
-    EXPECT_TRUE(returnsWithoutWaiting(run.input, [&] { outcome = run.sort(); })) << "waited for a writer";
-    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
-    ASSERT_EQ(run.services.shown.size(), 2u);
-    EXPECT_EQ(run.services.shown[1],
-              (ShownMessage{kOkOnly, run.input.string() +
-                                         "\r\nchanged while it was being sorted; sort it again once it has been saved" +
-                                         kNothingSaved}));
-    EXPECT_EQ(readBytes(run.output), kOldOutput);
-    EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
-}
-
 TEST(Failures, InputThatIsALinkToTheOutputName) {
     // Saving would replace the very file the link leads to.
     const TemporaryFolder folder;

@@ -235,9 +235,7 @@ TEST_P(SignalDuringACopyInPlace, WaitsUntilTheOldOutputIsWhollyTheNewOne) {
     // SIGTERM while the sorted lines are being copied over the old output: the program ends, but
     // only once the old output is wholly the new one.
     const TemporaryFolder folder;
-    const std::string block = glossaryOfLines(20000);
-    std::string contents;
-    while (contents.size() < (std::size_t{64} << 20)) contents += block;
+    const std::string contents = glossaryOfAtLeast(std::size_t{64} << 20);
     const auto input = folder.write("glossary.txt", contents);
     const auto output = folder.path() / "glossary_sorted.txt";
     std::string sorted;
@@ -413,9 +411,7 @@ TEST(KilledWhileSavingChild, SortsTheFileItIsGiven) {
 
 TEST(KilledWhileSaving, TerminatedWhileWritingLeavesTheFolderAsItWas) {
     const TemporaryFolder folder;
-    const std::string block = glossaryOfLines(20000);
-    std::string contents;
-    while (contents.size() < (std::size_t{48} << 20)) contents += block;
+    const std::string contents = glossaryOfAtLeast(std::size_t{48} << 20);
     const auto input = folder.write("glossary.txt", contents);
     writeBytes(folder.path() / "glossary_sorted.txt", kOldOutput);
     const std::vector<std::string> entriesBefore = folder.entries();

@@ -1,14 +1,17 @@
 #pragma once
 // A named pipe waits in open() for its other end: a test that gives the Sort command one gets it
-// back even where the command would wait for good, and is told. POSIX only.
+// back even where the command would wait for good, and is told. (Windows has no such pipes.)
 
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace testing_support {
 
@@ -16,6 +19,11 @@ namespace testing_support {
 // does. True when `run` returned by itself.
 template <class Run>
 bool returnsWithoutWaiting(const std::filesystem::path& pipe, Run run) {
+#ifdef _WIN32
+    (void)pipe;
+    run();
+    return true;
+#else
     std::mutex mutex;
     std::condition_variable returned;
     bool done = false;
@@ -38,6 +46,7 @@ bool returnsWithoutWaiting(const std::filesystem::path& pipe, Run run) {
     returned.notify_one();
     watchdog.join();
     return !waited;
+#endif
 }
 
 }  // namespace testing_support
