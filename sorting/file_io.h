@@ -33,8 +33,10 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     virtual ~InputFile() { InputFile::close(); }
 
+    // Never waits, and opens a regular file only: anything else fails with SortError::notRegularFile.
     virtual std::error_code open(const std::filesystem::path& name);
-    // Reads at an offset; fewer bytes than asked for only at the end of the file.
+    // Reads at an offset; fewer bytes than asked for only at the end of the file, and none (got
+    // 0, no error) from the end on, so reading at the size tells whether the file holds more.
     virtual std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
     virtual std::error_code identity(FileIdentity& out) const;
     virtual void close();
@@ -54,8 +56,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() { discard(); }
 
-    // Fails with SortError::outputReadOnly when an existing output is read-only. The file has no
-    // name until commit() where the system allows (nothing can then leave it behind), unless
+    // Fails with SortError::outputReadOnly when an existing output is read-only, and when the new
+    // file cannot take the old one's rights. The file has no name until commit() where the system
+    // allows both such a file and naming it then (nothing can then leave it behind), unless
     // `unnamed` is false; a named one is removed on failure and by the signals that end a program.
     std::error_code create(const std::filesystem::path& finalName, bool unnamed = true);
     // May be called from several threads at once, for bytes that do not overlap.
@@ -73,7 +76,6 @@ public:
     void discard();
 
 private:
-    std::error_code createIn(const std::filesystem::path& folder, bool unnamed);
     std::error_code putInPlace();
     std::error_code copyOverOldOutput();
     void wroteUpTo(std::uint64_t end) {
@@ -88,10 +90,28 @@ private:
     std::filesystem::path temporaryName_;  // empty while the file has no name
     bool copyInPlace_ = false;        // written elsewhere, to be copied over the old output
 #ifdef _WIN32
+    std::error_code createIn(const std::filesystem::path& folder, bool unnamed);
     bool markedForDeletion_ = false;  // the file goes when its handle closes
+#else
+    // `mode`: the new file's rights as open() takes them, less the umask.
+    std::error_code createIn(const std::filesystem::path& folder, bool unnamed, unsigned mode);
+    // Whether an unnamed file can be named once complete, and how: false when it cannot.
+    bool chooseHowToName(const std::filesystem::path& folder);
+    int linkAs(const std::filesystem::path& name) const;  // 0, or -1 with errno
+    bool linkByDescriptor_ = false;  // the unnamed file is linked with AT_EMPTY_PATH, not through /proc
 #endif
     bool damaged_ = false;
 };
+
+#ifndef _WIN32
+// The ways OutputFile may name an unnamed file once it is complete, each where the system allows
+// it: all unless a test takes some away, to see saving work where the system offers fewer.
+struct WaysToNameUnnamedFiles {
+    bool byDescriptor = true;  // linkat with AT_EMPTY_PATH, for a process with the right to
+    bool throughProc = true;   // linkat of its /proc/self/fd name, where /proc is mounted
+};
+void allowWaysToNameUnnamedFiles(WaysToNameUnnamedFiles ways);
+#endif
 
 // The system's explanation of an error, in UTF-8.
 std::string systemReason(std::error_code code);

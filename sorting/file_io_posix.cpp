@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -93,6 +94,63 @@ void forgetOnSignal() {
     }
 }
 
+// The name /proc gives an open file, through which even an unnamed one can be linked.
+std::string procNameOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+WaysToNameUnnamedFiles waysToName;
+
+// Overwriting the old output in place takes a while, and a signal that ended the program then
+// would leave it half old and half new: SIGTERM, SIGHUP and SIGINT wait until it is whole. The
+// calling thread blocks them; as the system may hand a signal for the process to any thread that
+// does not (a toolkit's own threads, say), a handler that only notes it holds it meanwhile. Both
+// kinds go to the program's own handling once the wait ends. SIGKILL cannot be held.
+volatile std::sig_atomic_t heldSignal[std::size(kEndingSignals)];
+
+void holdSignal(int signal) {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (kEndingSignals[i] == signal) heldSignal[i] = 1;
+    }
+}
+
+// Owns the signal mask of the calling thread and the three signals' handling while it lives.
+class EndingSignalsWait {
+public:
+    EndingSignalsWait() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+        blocked_ = ::pthread_sigmask(SIG_BLOCK, &ending, &previousMask_) == 0;
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction action {};
+            action.sa_handler = holdSignal;
+            action.sa_mask = ending;
+            action.sa_flags = SA_RESTART;
+            holding_[i] = ::sigaction(kEndingSignals[i], nullptr, &previous_[i]) == 0 &&
+                          previous_[i].sa_handler != SIG_IGN && ::sigaction(kEndingSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~EndingSignalsWait() {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            if (holding_[i]) ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        }
+        if (blocked_) ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);  // a signal blocked meanwhile arrives now
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            if (heldSignal[i] != 0) {
+                heldSignal[i] = 0;
+                ::raise(kEndingSignals[i]);
+            }
+        }
+    }
+    EndingSignalsWait(const EndingSignalsWait&) = delete;
+    EndingSignalsWait& operator=(const EndingSignalsWait&) = delete;
+
+private:
+    bool blocked_ = false;
+    sigset_t previousMask_{};
+    struct sigaction previous_[std::size(kEndingSignals)] {};
+    bool holding_[std::size(kEndingSignals)] = {};
+};
+
 std::filesystem::path folderOf(const std::filesystem::path& name) {
     const std::filesystem::path folder = name.parent_path();
     return folder.empty() ? "." : folder;
@@ -109,10 +167,24 @@ void syncFolderOf(const std::filesystem::path& name) {
 
 std::error_code InputFile::open(const std::filesystem::path& name) {
     close();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return lastError();
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Without waiting: a named pipe put in the file's place would otherwise wait for a writer.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENXIO ? SortError::notRegularFile : lastError();  // ENXIO: a socket
     handle_ = fd;
+    struct stat st {};
+    std::error_code error;
+    if (::fstat(fd, &st) != 0) {
+        error = lastError();
+    } else if (!S_ISREG(st.st_mode)) {
+        error = SortError::notRegularFile;
+    } else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = lastError();
+    }
+    if (error) {
+        close();
+        return error;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return {};
 }
 
@@ -146,30 +218,61 @@ std::error_code OutputFile::create(const std::filesystem::path& finalName, bool 
                       (::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS))) {
         return SortError::outputReadOnly;
     }
-    const std::error_code error = createIn(folderOf(finalName), unnamed);
+    // A file that is to take the old one's rights is its owner's alone until it has them, so that
+    // it is never more open than the old one, whatever fails.
+    const mode_t mode = replacing ? 0600 : 0666;
+    const std::filesystem::path folder = folderOf(finalName);
+    const std::error_code error = createIn(folder, unnamed, mode);
     if ((error.value() == EACCES || error.value() == EPERM) && replacing &&
         ::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) == 0) {
         // The folder takes no new files, but the old output may be written: sort elsewhere, then copy.
         std::error_code noTemporaryFolder;
         const std::filesystem::path elsewhere = std::filesystem::temp_directory_path(noTemporaryFolder);
-        if (noTemporaryFolder || createIn(elsewhere, unnamed)) return error;  // the reason the output's folder gave
+        if (noTemporaryFolder || createIn(elsewhere, unnamed, mode)) return error;  // the reason the output's folder gave
         copyInPlace_ = true;
-    } else if (error) {
-        return error;
+        return {};
     }
-    if (replacing && !copyInPlace_) {
+    if (error) return error;
+    if (temporaryName_.empty() && !chooseHowToName(folder)) {
+        // No way to name the unnamed file once it is complete: a named one from the start, then.
+        discard();
+        if (const std::error_code named = createIn(folder, false, mode)) return named;
+    }
+    if (replacing) {
         // The new file takes the old one's rights: owner and group where the system lets us, then its mode.
-        if (::fchown(static_cast<int>(handle_), old.st_uid, old.st_gid) != 0) {
-            [[maybe_unused]] const int ignored = ::fchown(static_cast<int>(handle_), static_cast<uid_t>(-1), old.st_gid);
+        const int fd = static_cast<int>(handle_);
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
-        ::fchmod(static_cast<int>(handle_), old.st_mode & 07777);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            const std::error_code refused = lastError();
+            struct stat now {};
+            if (::fstat(fd, &now) != 0 || (now.st_mode & 07777) != (old.st_mode & 07777)) {
+                discard();  // replacing the old output would lose its rights without a word
+                return refused;
+            }
+        }
     }
     return {};
 }
 
-std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool unnamed) {
+bool OutputFile::chooseHowToName(const std::filesystem::path& folder) {
+    const int fd = static_cast<int>(handle_);
+    // Linking by descriptor needs a right most processes lack, and without it linkat refuses the
+    // empty name before it looks at the new one; with it, an existing new name (the folder itself)
+    // makes it fail with EEXIST, linking nothing.
+    linkByDescriptor_ = waysToName.byDescriptor && ::linkat(fd, "", AT_FDCWD, folder.c_str(), AT_EMPTY_PATH) != 0 &&
+                        errno == EEXIST;
+    if (linkByDescriptor_) return true;
+    struct stat viaProc {};
+    struct stat direct {};
+    return waysToName.throughProc && ::stat(procNameOf(fd).c_str(), &viaProc) == 0 && ::fstat(fd, &direct) == 0 &&
+           viaProc.st_dev == direct.st_dev && viaProc.st_ino == direct.st_ino;
+}
+
+std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool unnamed, unsigned mode) {
     if (unnamed) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) {
             handle_ = fd;
             return {};
@@ -179,7 +282,7 @@ std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool u
     }
     for (unsigned attempt = 0;; ++attempt) {
         const std::filesystem::path name = folder / temporaryNameFor(attempt);
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) {
             handle_ = fd;
             temporaryName_ = name;
@@ -250,13 +353,11 @@ std::error_code OutputFile::putInPlace() {
     if (temporaryName_.empty()) {
         // Name the finished file only now: straight as the output when there is none yet, else a
         // short name beside it that then replaces the old output in one step.
-        char self[32];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(handle_));
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, finalName_.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+        if (linkAs(finalName_) == 0) return {};
         if (errno != EEXIST) return lastError();
         for (unsigned attempt = 0; temporaryName_.empty(); ++attempt) {
             const std::filesystem::path name = folderOf(finalName_) / temporaryNameFor(attempt);
-            if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (linkAs(name) == 0) {
                 temporaryName_ = name;
                 removeOnSignal(temporaryName_);
             } else if (errno != EEXIST || attempt >= 100) {
@@ -268,7 +369,14 @@ std::error_code OutputFile::putInPlace() {
     return {};
 }
 
+int OutputFile::linkAs(const std::filesystem::path& name) const {
+    const int fd = static_cast<int>(handle_);
+    if (linkByDescriptor_) return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    return ::linkat(AT_FDCWD, procNameOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 std::error_code OutputFile::copyOverOldOutput() {
+    const EndingSignalsWait wait;  // a signal that ended the program now would leave the old output half new
     const int from = static_cast<int>(handle_);
     const int to = ::open(finalName_.c_str(), O_WRONLY | O_CLOEXEC);
     if (to < 0) return lastError();
@@ -294,8 +402,11 @@ void OutputFile::discard() {
     }
     temporaryName_.clear();
     copyInPlace_ = false;
+    linkByDescriptor_ = false;
     size_ = 0;
 }
+
+void allowWaysToNameUnnamedFiles(WaysToNameUnnamedFiles ways) { waysToName = ways; }
 
 std::string systemReason(std::error_code code) { return std::strerror(code.value()); }
 

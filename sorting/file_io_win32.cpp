@@ -53,6 +53,10 @@ std::error_code InputFile::open(const std::filesystem::path& name) {
                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError();
     handle_ = fromHandle(h);
+    if (GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe
+        close();
+        return SortError::notRegularFile;
+    }
     return {};
 }
 
@@ -98,6 +102,16 @@ bool writable(const std::filesystem::path& name) {
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     return true;
+}
+
+// Whether the file may be opened as ReplaceFileW opens the file it replaces; the system's reason if not.
+std::error_code replaceable(const std::filesystem::path& name) {
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | DELETE | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code{} : lastError();
+    CloseHandle(h);
+    return {};
 }
 
 std::error_code writeAll(HANDLE h, std::uint64_t offset, const char* data, std::size_t size) {
@@ -189,11 +203,16 @@ std::error_code OutputFile::putInPlace() {
         constexpr DWORD kSettable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
                                     FILE_ATTRIBUTE_SYSTEM;
         if ((oldAttributes & kSettable) != 0) SetFileAttributesW(temporaryName_.c_str(), oldAttributes & kSettable);
+        // A failed ReplaceFileW may leave a file of its own beside the output (Wine's does, when
+        // another program holds the old output without sharing): first make sure it can be replaced.
+        if (const std::error_code refused = replaceable(finalName_)) return refused;
         if (ReplaceFileW(finalName_.c_str(), temporaryName_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                          nullptr)) {
             return {};
         }
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) return lastError();
+        // ERROR_UNABLE_TO_MOVE_REPLACEMENT: the old output is gone, and the new file still has its own name.
+        const DWORD reason = GetLastError();
+        if (reason != ERROR_FILE_NOT_FOUND && reason != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return lastError();
     }
     if (!MoveFileExW(temporaryName_.c_str(), finalName_.c_str(), MOVEFILE_WRITE_THROUGH)) return lastError();
     return {};

@@ -61,9 +61,15 @@ private:
 
 SortOutcome SortRun::run() {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(input_, error)) {
+    const std::filesystem::file_type type = std::filesystem::status(input_, error).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none ||
+        type == std::filesystem::file_type::directory) {  // looking the name up finds no file
         services_.messageBox(messages::inputDoesNotExist(input_), kOkOnly);
         return SortOutcome::InputMissing;
+    }
+    if (type != std::filesystem::file_type::regular) {
+        services_.messageBox(messages::inputIsNotARegularFile(input_), kOkOnly);
+        return SortOutcome::Failed;
     }
     Step step = Step::done();
     try {
@@ -97,6 +103,7 @@ Step SortRun::sort() {
 Step SortRun::openInput() {
     file_ = services_.newInputFile();
     if (const std::error_code error = file_->open(input_)) {
+        if (error == SortError::notRegularFile) return Step::failed(messages::inputIsNotARegularFile(input_));
         return Step::failed(messages::inputCannotBeOpened(input_, systemReason(error)));
     }
     if (const std::error_code error = file_->identity(identity_)) return failures_.reading(error);
@@ -108,6 +115,8 @@ Step SortRun::reopenInput() {
     file_.reset();
     file_ = services_.newInputFile();
     if (const std::error_code error = file_->open(input_)) {
+        // No longer a regular file, it cannot be the one the first reading read.
+        if (error == SortError::notRegularFile) return failures_.reading(SortError::inputChanged);
         return Step::failed(messages::inputCannotBeOpened(input_, systemReason(error)));
     }
     return checkUnchanged();

@@ -7,8 +7,12 @@ class SortCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "sorting"; }
     std::string message(int value) const override {
-        return value == static_cast<int>(SortError::outputReadOnly) ? "the file is read-only"
-                                                                    : "the file changed while it was being sorted";
+        switch (static_cast<SortError>(value)) {
+        case SortError::outputReadOnly: return "the file is read-only";
+        case SortError::notRegularFile: return "the file is not a regular file";
+        case SortError::inputChanged: break;
+        }
+        return "the file changed while it was being sorted";
     }
 };
 }  // namespace

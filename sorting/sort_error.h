@@ -8,6 +8,7 @@ namespace sorting {
 enum class SortError {
     inputChanged = 1,    // the input no longer matches what the first reading found
     outputReadOnly = 2,  // an existing output may not be replaced
+    notRegularFile = 3,  // the input is a device, a named pipe, a socket or a folder
 };
 
 const std::error_category& sortCategory();

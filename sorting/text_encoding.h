@@ -55,8 +55,10 @@ inline bool startsWithControl(std::string_view bytes, char control, const TextEn
     return !bytes.empty() && bytes[0] == control;
 }
 
-// The encoding of the system's text files: the locale's codeset on POSIX, the ANSI code page on Windows.
-TextEncoding systemTextEncoding();
+// The encoding of the system's text files: the codeset of the locale the program set at start-up
+// (QApplication sets the user's) on POSIX, the ANSI code page on Windows. Read on the first call,
+// which is to come before other threads run, and never again; it changes no locale.
+const TextEncoding& systemTextEncoding();
 
 // Converts bytes of the given encoding to UTF-8 for showing them; undecodable bytes become U+FFFD.
 std::string displayText(std::string_view bytes, const TextEncoding& encoding);

@@ -1,8 +1,7 @@
-// The system's text encoding on POSIX: the codeset of the user's locale.
+// The system's text encoding on POSIX: the codeset of the program's locale.
 #include "text_encoding.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <iconv.h>
 #include <langinfo.h>
@@ -17,10 +16,9 @@ bool isShiftJisName(const char* codeset) {
     }
     return false;
 }
-}  // namespace
 
-TextEncoding systemTextEncoding() {
-    std::setlocale(LC_CTYPE, "");
+// The encoding of the locale the C library's multibyte functions use, that is the program's.
+TextEncoding encodingOfTheLocale() {
     const char* codeset = nl_langinfo(CODESET);
     // The C locale names no encoding beyond ASCII; its text is taken as UTF-8, as Qt takes its file names.
     if (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0 ||
@@ -30,6 +28,12 @@ TextEncoding systemTextEncoding() {
     if (isShiftJisName(codeset)) return TextEncoding::shiftJis();
     if (MB_CUR_MAX == 1) return TextEncoding::singleByte(codeset);
     return TextEncoding::cLibrary(codeset);
+}
+}  // namespace
+
+const TextEncoding& systemTextEncoding() {
+    static const TextEncoding encoding = encodingOfTheLocale();
+    return encoding;
 }
 
 std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding) {

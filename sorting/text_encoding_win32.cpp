@@ -8,7 +8,8 @@
 
 namespace sorting {
 
-TextEncoding systemTextEncoding() {
+namespace {
+TextEncoding encodingOfTheCodePage() {
     const UINT acp = GetACP();
     if (acp == CP_UTF8) return TextEncoding::utf8();
     if (acp == 932) return TextEncoding::shiftJis();
@@ -27,6 +28,12 @@ TextEncoding systemTextEncoding() {
         e.isTrail[b] = b >= 0x40 && b != 0x7F && b != 0xFF;
     }
     return e;
+}
+}  // namespace
+
+const TextEncoding& systemTextEncoding() {
+    static const TextEncoding encoding = encodingOfTheCodePage();
+    return encoding;
 }
 
 std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding) {

@@ -91,25 +91,6 @@ TEST(SortCommand, QuestionShowsAShiftJisLineDecoded) {
     EXPECT_EQ(services.shown[0].text, noTabQuestion("\xE6\x97\xA5\xE6\x9C\xAC"));  // 日本 in UTF-8
 }
 
-TEST(SortCommand, AbsentInputShowsItsNameAndReturns) {
-    const TemporaryFolder folder;
-    const auto missing = folder.path() / "missing.txt";
-    ScriptedServices services(sorting::TextEncoding::utf8());
-    EXPECT_EQ(sorting::runSortCommand(missing, services), sorting::SortOutcome::InputMissing);
-    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, missing.string() + "\r\n does not exist."}}));
-    EXPECT_TRUE(folder.entries().empty());
-    EXPECT_EQ(services.endings, 0);
-}
-
-TEST(SortCommand, AFolderCountsAsAbsent) {
-    const TemporaryFolder folder;
-    const auto sub = folder.path() / "sub.txt";
-    std::filesystem::create_directory(sub);
-    ScriptedServices services(sorting::TextEncoding::utf8());
-    EXPECT_EQ(sorting::runSortCommand(sub, services), sorting::SortOutcome::InputMissing);
-    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, sub.string() + "\r\n does not exist."}}));
-}
-
 TEST(SortCommand, NoFileChosenAsksForOne) {
     ScriptedServices services(sorting::TextEncoding::utf8());
     EXPECT_EQ(sorting::runSortCommand({}, services), sorting::SortOutcome::NoFileChosen);

@@ -5,7 +5,14 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
+#include <string_view>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -113,19 +120,69 @@ TEST(DisplayText, UndecodableBytesShowAsReplacementCharacters) {
 }
 
 #ifndef _WIN32
-TEST(SystemTextEncoding, FollowsTheLocaleAndTakesTheCLocaleAsUtf8) {
-    const char* saved = std::getenv("LC_ALL");
-    const std::string previous = saved ? saved : "";
-    for (const auto& [locale, kind] : {std::pair{"C.UTF-8", sorting::EncodingKind::Utf8},
-                                       std::pair{"C", sorting::EncodingKind::Utf8}}) {
-        ::setenv("LC_ALL", locale, 1);
-        EXPECT_EQ(sorting::systemTextEncoding().kind, kind) << locale;
-    }
-    if (saved) {
-        ::setenv("LC_ALL", previous.c_str(), 1);
-    } else {
-        ::unsetenv("LC_ALL");
-    }
-    std::setlocale(LC_CTYPE, "");
+// The first call reads the locale the program set at start-up; later calls give the same whatever
+// the locale is then, and no call changes it. Each case is a child process of its own, whose first
+// call it is; locales the system lacks are made for it from the C library's sources.
+struct LocaleCase {
+    const char* name;
+    const char* locale;
+    const char* source;   // made with localedef from these, or nullptr: one the C library has
+    const char* charmap;
+    sorting::EncodingKind kind;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+
+const LocaleCase kLocales[] = {
+    {"CUtf8", "C.UTF-8", nullptr, nullptr, sorting::EncodingKind::Utf8},
+    {"CTakenAsUtf8", "C", nullptr, nullptr, sorting::EncodingKind::Utf8},
+    {"Latin1", "en_US.ISO-8859-1", "en_US", "ISO-8859-1", sorting::EncodingKind::SingleByte},
+    {"ShiftJis", "ja_JP.SJIS", "ja_JP", "SHIFT_JIS", sorting::EncodingKind::DoubleByte},
+    {"EucJpThroughTheCLibrary", "ja_JP.EUC-JP", "ja_JP", "EUC-JP", sorting::EncodingKind::CLibrary},
+};
+
+enum Verdict { Right = 0, OtherKind, LocaleChanged, FollowedALaterLocale, NoSuchLocale };
+
+// In the child: the program sets `locale`, while its environment names another.
+Verdict firstCall(const LocaleCase& c) {
+    ::setenv("LC_ALL", std::string_view(c.locale) == "C" ? "C.UTF-8" : "C", 1);
+    if (std::setlocale(LC_CTYPE, c.locale) == nullptr) return NoSuchLocale;
+    const sorting::TextEncoding& first = sorting::systemTextEncoding();
+    if (first.kind != c.kind) return OtherKind;
+    if (std::string_view(std::setlocale(LC_CTYPE, nullptr)) != c.locale) return LocaleChanged;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    const sorting::TextEncoding& later = sorting::systemTextEncoding();
+    if (&later != &first || later.kind != c.kind) return FollowedALaterLocale;
+    return Right;
 }
+
+class SystemTextEncoding : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(SystemTextEncoding, IsTheProgramsLocaleReadOnce) {
+    const LocaleCase& c = GetParam();
+    const std::filesystem::path made = std::filesystem::temp_directory_path() / ("sort-sources-locales-" + std::to_string(::getpid()));
+    if (c.source != nullptr) {
+        std::filesystem::create_directories(made);
+        const std::string command = "localedef -c -i " + std::string(c.source) + " -f " + c.charmap + " " +
+                                    (made / c.locale).string() + " >/dev/null 2>&1";
+        [[maybe_unused]] const int status = std::system(command.c_str());  // 1 with a mere warning
+        if (!std::filesystem::exists(made / c.locale)) GTEST_SKIP() << "localedef cannot make " << c.locale;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (c.source != nullptr) ::setenv("LOCPATH", made.c_str(), 1);
+        ::_exit(firstCall(c));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::filesystem::remove_all(made);
+    ASSERT_TRUE(WIFEXITED(status));
+    const char* verdicts[] = {"right", "another kind of encoding", "the call changed the program's locale",
+                              "a later call followed a later locale", "no such locale"};
+    EXPECT_STREQ(verdicts[WEXITSTATUS(status)], verdicts[Right]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SystemTextEncoding, ::testing::ValuesIn(kLocales),
+                         [](const auto& info) { return std::string(info.param.name); });
 #endif

@@ -9,14 +9,20 @@
 
 #include <cerrno>
 #include <fstream>
+#include <ostream>
 
 #ifndef _WIN32
 #include "obey_file_permissions.h"
 #endif
 
+#include "pipe_watchdog.h"
+
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #endif
 
 using namespace testing_support;
@@ -56,6 +62,79 @@ struct SortAttempt {
 
 }  // namespace
 
+// Names whose lookup finds no regular file: none at all or a folder "does not exist"; a device,
+// a named pipe or a socket cannot be sorted. None of them is waited on, and nothing is written.
+struct NoFileCase {
+    const char* name;
+    std::filesystem::path (*make)(const std::filesystem::path& folder);
+    bool exists;  // false: the message that it does not exist
+};
+
+void PrintTo(const NoFileCase& c, std::ostream* out) { *out << c.name; }
+
+const NoFileCase kNoFiles[] = {
+    {"Absent", [](const std::filesystem::path& folder) { return folder / "missing.txt"; }, false},
+    {"Folder",
+     [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder / "sub.txt");
+         return folder / "sub.txt";
+     },
+     false},
+#ifndef _WIN32
+    {"NamedPipe",
+     [](const std::filesystem::path& folder) {
+         ::mkfifo((folder / "pipe.txt").c_str(), 0600);
+         return folder / "pipe.txt";
+     },
+     true},
+    {"LinkToACharacterDevice",
+     [](const std::filesystem::path& folder) {
+         std::filesystem::create_symlink("/dev/zero", folder / "zero.txt");
+         return folder / "zero.txt";
+     },
+     true},
+    {"Socket",
+     [](const std::filesystem::path& folder) {
+         const auto name = folder / "socket.txt";
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         name.native().copy(address.sun_path, sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         ::close(fd);  // the socket's name stays
+         return name;
+     },
+     true},
+#endif
+};
+
+class InputThatIsNoFile : public ::testing::TestWithParam<NoFileCase> {};
+
+TEST_P(InputThatIsNoFile, IsNamedAndNotWaitedOn) {
+    const NoFileCase& c = GetParam();
+    const TemporaryFolder folder;
+    const auto input = c.make(folder.path());
+    const std::vector<std::string> before = folder.entries();
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::SortOutcome outcome{};
+    EXPECT_TRUE(returnsWithoutWaiting(input, [&] { outcome = sorting::runSortCommand(input, services); }))
+        << "waited for the other end of a pipe";
+    if (c.exists) {
+        EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+        EXPECT_EQ(services.shown,
+                  (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\nis not a regular file but a device, a named "
+                                                                       "pipe or a socket, so it cannot be sorted" + kNothingSaved}}));
+    } else {
+        EXPECT_EQ(outcome, sorting::SortOutcome::InputMissing);
+        EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\n does not exist."}}));
+    }
+    EXPECT_EQ(services.endings, 0);
+    EXPECT_EQ(folder.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, InputThatIsNoFile, ::testing::ValuesIn(kNoFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Failures, CancelAtTheSecondQuestionLeavesAnExistingOutputAsItWas) {
     const std::string contents = "one\r\nab\tx\r\ntwo\r\n";
     SortAttempt run(contents);
@@ -78,30 +157,44 @@ TEST(Failures, OutputNameThatIsAFolder) {
 TEST(Failures, InputThatChangesBetweenTheReadings) {
     struct Change {
         const char* name;
-        std::string replacement;
+        std::string replacement;  // empty: a named pipe in its place
     };
     // While the question is open the file is rewritten: longer, shorter, or same size with other bytes.
-    // The last keeps the size and puts the modification time back, as a careful tool could. The
-    // file is read by one thread, and in parts by several.
+    // The fourth keeps the size and puts the modification time back, as a careful tool could; the
+    // last puts a named pipe in its place, which the second reading must not wait on. The file is
+    // read by one thread, and in parts by several.
     sorting::SortOptions inParts;
     inParts.threads = 4;
     inParts.partSizeAtLeast = 1;
     for (const auto& [reading, options] : {std::pair{"one part", sorting::SortOptions{}}, std::pair{"in parts", inParts}}) {
     for (const Change& change : {Change{"longer", "no tab\r\nab\tx\r\nabcdef\ty\r\n"}, Change{"shorter", "no tab\r\n"},
                                  Change{"same size", "no tab\r\nabcd\ty\r\n"},
-                                 Change{"same size and time", "no tab\r\nabcd\ty\r\n"}}) {
+                                 Change{"same size and time", "no tab\r\nabcd\ty\r\n"},
+#ifndef _WIN32
+                                 Change{"a named pipe", ""},
+#endif
+                                 }) {
         SCOPED_TRACE(std::string(reading) + ", " + change.name);
         const std::string contents = "no tab\r\nab\tx\tyz\r\n";
         SortAttempt run(contents);
         const auto modified = std::filesystem::last_write_time(run.input);
         run.services.whileAsking = [&] {
+#ifndef _WIN32
+            if (change.replacement.empty()) {
+                std::filesystem::remove(run.input);
+                ::mkfifo(run.input.c_str(), 0600);
+                return;
+            }
+#endif
             writeBytes(run.input, change.replacement);
             // Make sure the change shows even on file systems with a coarse clock, or not at all.
             std::filesystem::last_write_time(run.input, std::string_view(change.name) == "same size and time"
                                                             ? modified
                                                             : modified + std::chrono::seconds(2));
         };
-        EXPECT_EQ(run.sort(options), sorting::SortOutcome::Failed);
+        sorting::SortOutcome outcome{};
+        EXPECT_TRUE(returnsWithoutWaiting(run.input, [&] { outcome = run.sort(options); })) << "waited for a writer";
+        EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         ASSERT_EQ(run.services.shown.size(), 2u);
         EXPECT_EQ(run.services.shown[1],
                   (ShownMessage{kOkOnly, run.input.string() +

@@ -12,9 +12,11 @@
 #include <thread>
 #include <windows.h>
 #else
+#include "file_io.h"
 #include "obey_file_permissions.h"
 
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -108,8 +110,62 @@ TEST_P(Rights, TheNewOutputTakesTheOldOnesOrANewFilesRights) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Rights,
     ::testing::Values(RightsCase{"PrivateStaysPrivate", 0600, 022, 0600}, RightsCase{"GroupReadableStays", 0640, 077, 0640},
+                      RightsCase{"ReadableByAllStays", 0644, 077, 0644},
+                      RightsCase{"ReadableByOthersNotTheGroupStays", 0604, 022, 0604},
+                      RightsCase{"GroupWritableStays", 0660, 077, 0660},
                       RightsCase{"WritableByAllStays", 0666, 022, 0666}, RightsCase{"NewFileWithUmask022", 0, 022, 0644},
                       RightsCase{"NewFileWithUmask077", 0, 077, 0600}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// However the system lets the finished file be named (some have no /proc; linking a file by its
+// descriptor takes a right most processes lack), the output is saved the same, and nothing else stays.
+struct NamingCase {
+    const char* name;
+    sorting::WaysToNameUnnamedFiles ways;
+    bool withoutTheRightToLinkByDescriptor;
+};
+
+void PrintTo(const NamingCase& c, std::ostream* out) { *out << c.name; }
+
+class Naming : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(Naming, SavesTheSameWhereverTheSystemOffersLess) {
+    const NamingCase& c = GetParam();
+    for (const bool oldOutput : {false, true}) {
+        SCOPED_TRACE(oldOutput ? "replacing" : "new");
+        const TemporaryFolder folder;
+        const auto input = folder.write("glossary.txt", kInput);
+        const auto output = folder.path() / "glossary_sorted.txt";
+        if (oldOutput) {
+            writeBytes(output, kOldOutput);
+            ::chmod(output.c_str(), 0640);
+        }
+        ScriptedServices services(sorting::TextEncoding::utf8());
+        sorting::allowWaysToNameUnnamedFiles(c.ways);
+        sorting::SortOutcome outcome;
+        {
+            std::optional<ObeyFilePermissions> obey;
+            if (c.withoutTheRightToLinkByDescriptor) obey.emplace();
+            outcome = sorting::runSortCommand(input, services);
+        }
+        sorting::allowWaysToNameUnnamedFiles({});
+        EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
+        EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, saved(output)}}));
+        EXPECT_EQ(readBytes(output), kSorted);
+        if (oldOutput) {
+            EXPECT_EQ(std::filesystem::status(output).permissions(), static_cast<std::filesystem::perms>(0640));
+        }
+        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, Naming,
+    ::testing::Values(NamingCase{"EveryWay", {}, false}, NamingCase{"ByDescriptorOnly", {true, false}, false},
+                      NamingCase{"NoProcAndNoRightToLinkByDescriptor", {true, false}, true},
+                      NamingCase{"ThroughProcOnly", {false, true}, false},
+                      NamingCase{"ThroughProcWithoutTheRightToLinkByDescriptor", {true, true}, true},
+                      NamingCase{"NoWayAtAll", {false, false}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Saving, TheOldOutputsOwnerAndGroupAreKeptWhereTheSystemLetsUs) {
@@ -156,6 +212,77 @@ TEST(Saving, AFolderThatTakesNoNewFilesGetsTheOldOutputOverwrittenInPlace) {
     EXPECT_EQ(after.st_mode & 07777, 0620u);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
+
+// Whether the process has `file` open: in a copy in place, the old output is open only while it is overwritten.
+bool hasOpen(pid_t process, const std::filesystem::path& file) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == file) return true;
+    }
+    return false;
+}
+
+// The program's other threads, as a toolkit starts them: the system may hand them the signal.
+enum class OtherThread { None, NotBlockingTheSignals };
+
+std::string nameOf(OtherThread other) { return other == OtherThread::None ? "OneThread" : "AnotherThreadTakesTheSignal"; }
+void PrintTo(OtherThread other, std::ostream* out) { *out << nameOf(other); }
+
+class SignalDuringACopyInPlace : public ::testing::TestWithParam<OtherThread> {};
+
+TEST_P(SignalDuringACopyInPlace, WaitsUntilTheOldOutputIsWhollyTheNewOne) {
+    // SIGTERM while the sorted lines are being copied over the old output: the program ends, but
+    // only once the old output is wholly the new one.
+    const TemporaryFolder folder;
+    const std::string contents = glossaryOfAtLeast(std::size_t{64} << 20);
+    const auto input = folder.write("glossary.txt", contents);
+    const auto output = folder.path() / "glossary_sorted.txt";
+    std::string sorted;
+    {
+        const TemporaryFolder elsewhere;
+        ScriptedServices services(sorting::TextEncoding::utf8());
+        ASSERT_EQ(sorting::runSortCommand(elsewhere.write("glossary.txt", contents), services), sorting::SortOutcome::Sorted);
+        sorted = readBytes(elsewhere.path() / "glossary_sorted.txt");
+    }
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        writeBytes(output, kOldOutput);
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ObeyFilePermissions obey;
+            if (!obey.effective()) ::_exit(3);
+            if (GetParam() == OtherThread::NotBlockingTheSignals) {
+                std::thread([] {
+                    for (;;) ::pause();
+                }).detach();
+            }
+            ScriptedServices services(sorting::TextEncoding::utf8());
+            sorting::runSortCommand(input, services);
+            ::_exit(0);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!hasOpen(child, output) && std::chrono::steady_clock::now() < deadline && ::waitpid(child, nullptr, WNOHANG) == 0) {
+        }
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot give up the right to write every folder";
+        caught = WIFSIGNALED(status);  // else the copy was over before the signal came: again
+        if (!caught) continue;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_TRUE(readBytes(output) == sorted) << "the old output is not wholly the new one";
+        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    }
+    EXPECT_TRUE(caught) << "the copy was over each time before the signal came";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SignalDuringACopyInPlace,
+                         ::testing::Values(OtherThread::None, OtherThread::NotBlockingTheSignals),
+                         [](const auto& info) { return nameOf(info.param); });
 
 // The program killed while it writes: the folder must hold exactly what it held before.
 class KilledWhileSaving : public ::testing::Test {
@@ -251,6 +378,26 @@ TEST(Saving, ReplacingKeepsTheOldOutputsAttributes) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
 
+TEST(Saving, AnOldOutputHeldOpenWithoutSharingStaysAsItWasAndNothingElseStays) {
+    // As an editor or a spreadsheet holds the file it shows: the old output cannot be replaced.
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", kInput);
+    const auto output = folder.write("glossary_sorted.txt", kOldOutput);
+    const HANDLE held = CreateFileW(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    const auto outcome = sorting::runSortCommand(input, services);
+    const std::vector<std::string> entries = folder.entries();
+    CloseHandle(held);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+    ASSERT_EQ(services.shown.size(), 1u);
+    EXPECT_EQ(services.shown[0].text.rfind(output.string() + "\r\ncould not be written: ", 0), 0u) << services.shown[0].text;
+    EXPECT_TRUE(services.shown[0].text.ends_with("\r\nNothing was saved, and no file was changed.")) << services.shown[0].text;
+    EXPECT_EQ(entries, (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    EXPECT_EQ(readBytes(output), kOldOutput);
+}
+
 // The child's part of the test below: sorts the file it is given, slowly, until it is ended.
 TEST(KilledWhileSavingChild, SortsTheFileItIsGiven) {
     const char* input = std::getenv("SORT_SOURCES_CHILD_INPUT");
@@ -264,9 +411,7 @@ TEST(KilledWhileSavingChild, SortsTheFileItIsGiven) {
 
 TEST(KilledWhileSaving, TerminatedWhileWritingLeavesTheFolderAsItWas) {
     const TemporaryFolder folder;
-    const std::string block = glossaryOfLines(20000);
-    std::string contents;
-    while (contents.size() < (std::size_t{48} << 20)) contents += block;
+    const std::string contents = glossaryOfAtLeast(std::size_t{48} << 20);
     const auto input = folder.write("glossary.txt", contents);
     writeBytes(folder.path() / "glossary_sorted.txt", kOldOutput);
     const std::vector<std::string> entriesBefore = folder.entries();

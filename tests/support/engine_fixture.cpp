@@ -55,6 +55,13 @@ std::string glossaryOfLines(std::size_t lines) {
     return text;
 }
 
+std::string glossaryOfAtLeast(std::size_t bytes) {
+    const std::string block = glossaryOfLines(20000);
+    std::string text;
+    while (text.size() < bytes) text += block;
+    return text;
+}
+
 std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());

@@ -63,6 +63,8 @@ std::string noTabQuestion(std::string_view line);
 // A glossary of `lines` lines whose source parts have every length from 1 to 97 characters, for
 // tests that need a file large enough to take a while.
 std::string glossaryOfLines(std::size_t lines);
+// Such a glossary of at least `bytes` bytes, in whole lines.
+std::string glossaryOfAtLeast(std::size_t bytes);
 
 std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, std::string_view bytes);
