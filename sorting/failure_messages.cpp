@@ -1,6 +1,6 @@
 #include "failure_messages.h"
 
-#include "file_io.h"
+#include "platform/file_io.h"
 #include "messages.h"
 #include "sort_error.h"
 

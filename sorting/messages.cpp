@@ -1,6 +1,6 @@
 #include "messages.h"
 
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace sorting::messages {
 

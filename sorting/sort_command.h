@@ -21,8 +21,8 @@
 //   step          what each step of the command ends in: done, stopped, or failed with its message.
 //   stop          one stop source per reading reaches every thread and every wait.
 
-#include "file_io.h"
-#include "text_encoding.h"
+#include "platform/file_io.h"
+#include "text/text_encoding.h"
 
 #include <chrono>
 #include <cstddef>

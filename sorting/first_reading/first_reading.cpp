@@ -1,8 +1,8 @@
 #include "first_reading/first_reading.h"
 
-#include "line_reader.h"
-#include "pieced_line.h"
-#include "shown_line.h"
+#include "first_reading/line_reader.h"
+#include "text/pieced_line.h"
+#include "text/shown_line.h"
 #include "sort_error.h"
 
 #include <algorithm>

@@ -4,12 +4,12 @@
 // line without a TAB asked about, in file order, on the calling thread.
 
 #include "failure_messages.h"
-#include "file_io.h"
-#include "file_parts.h"
+#include "platform/file_io.h"
+#include "first_reading/file_parts.h"
 #include "first_reading/question_queue.h"
 #include "step.h"
-#include "tab_position_counts.h"
-#include "text_encoding.h"
+#include "first_reading/tab_position_counts.h"
+#include "text/text_encoding.h"
 #include "threads/thread_team.h"
 
 #include <atomic>

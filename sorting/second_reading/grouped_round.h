@@ -3,10 +3,10 @@
 // the order of the output's regions, each holding its lines in file order with CR LF ends. This
 // is what a reader hands the writer.
 
-#include "output_layout.h"
-#include "page_buffer.h"
+#include "second_reading/output_layout.h"
+#include "platform/page_buffer.h"
 #include "second_reading/rounds.h"
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <cstdint>
 #include <system_error>

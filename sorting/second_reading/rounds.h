@@ -3,11 +3,11 @@
 // whichever reader asks next. A line too long for a round comes in pieces, a round each; the
 // first reading told its tab position, as its first piece need not reach its TAB.
 
-#include "file_io.h"
-#include "file_parts.h"
+#include "platform/file_io.h"
+#include "first_reading/file_parts.h"
 #include "first_reading/first_reading.h"
-#include "output_layout.h"
-#include "text_encoding.h"
+#include "second_reading/output_layout.h"
+#include "text/text_encoding.h"
 
 #include <atomic>
 #include <cstddef>

@@ -6,12 +6,12 @@
 // have none, so the output is the same on one thread as on many.
 
 #include "failure_messages.h"
-#include "file_io.h"
-#include "file_parts.h"
+#include "platform/file_io.h"
+#include "first_reading/file_parts.h"
 #include "first_reading/first_reading.h"
-#include "output_layout.h"
+#include "second_reading/output_layout.h"
 #include "step.h"
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 #include "threads/thread_team.h"
 
 #include <chrono>

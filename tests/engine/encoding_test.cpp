@@ -1,7 +1,7 @@
 // Characters are counted on decoded text; bytes that do not decode count one each, and a TAB
 // byte is always a TAB.
 
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <clocale>
 #include <cstdlib>

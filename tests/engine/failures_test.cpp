@@ -2,7 +2,7 @@
 // the command returns to the window, and every file stays as it was.
 
 #include "engine_fixture.h"
-#include "file_io.h"
+#include "platform/file_io.h"
 #include "messages.h"
 
 #include <gtest/gtest.h>

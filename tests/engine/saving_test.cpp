@@ -12,7 +12,7 @@
 #include <thread>
 #include <windows.h>
 #else
-#include "file_io.h"
+#include "platform/file_io.h"
 #include "obey_file_permissions.h"
 
 #include <csignal>

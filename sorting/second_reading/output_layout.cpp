@@ -1,4 +1,4 @@
-#include "output_layout.h"
+#include "second_reading/output_layout.h"
 
 #include <algorithm>
 

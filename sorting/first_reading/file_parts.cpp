@@ -1,4 +1,4 @@
-#include "file_parts.h"
+#include "first_reading/file_parts.h"
 
 
 namespace sorting {

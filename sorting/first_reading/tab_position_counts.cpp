@@ -1,4 +1,4 @@
-#include "tab_position_counts.h"
+#include "first_reading/tab_position_counts.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // A byte-order mark at the start of a file names the file's encoding, whatever the system's is.
 // The mark belongs to the file, not to its first line: it is kept at the start of the output.
 
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <optional>
 #include <string_view>

@@ -3,7 +3,7 @@
 // whole; of a longer one, its beginning and its end with the number of characters left out
 // between them, so that the box stays readable and small whatever the line.
 
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pieced_line.h"
+#include "text/pieced_line.h"
 
 namespace sorting {
 

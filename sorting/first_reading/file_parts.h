@@ -2,8 +2,8 @@
 // The file is read in parts, side by side. Each part runs from a line's start to the next part's,
 // so every line belongs to one part and each part can be read on its own.
 
-#include "file_io.h"
-#include "text_encoding.h"
+#include "platform/file_io.h"
+#include "text/text_encoding.h"
 
 #include <cstdint>
 #include <string_view>

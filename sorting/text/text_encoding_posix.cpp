@@ -1,5 +1,5 @@
 // The system's text encoding on POSIX: the codeset of the program's locale.
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <cerrno>
 #include <cstdlib>

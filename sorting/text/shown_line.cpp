@@ -1,4 +1,4 @@
-#include "shown_line.h"
+#include "text/shown_line.h"
 
 namespace sorting {
 

@@ -4,7 +4,7 @@
 // line without a TAB it counts every character and remembers where, near its end, a character
 // begins, so that its question can show the end without holding the line.
 
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <cstdint>
 #include <deque>

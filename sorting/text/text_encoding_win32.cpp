@@ -1,7 +1,7 @@
 // The system's text encoding on Windows: the ANSI code page.
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
-#include "wide_text.h"
+#include "text/wide_text.h"
 
 #include <string>
 #include <windows.h>

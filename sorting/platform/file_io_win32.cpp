@@ -1,10 +1,10 @@
 // File services over the Win32 API, with wide names throughout.
-#include "file_io.h"
+#include "platform/file_io.h"
 
-#include "block_copy.h"
+#include "platform/block_copy.h"
 
 #include "sort_error.h"
-#include "wide_text.h"
+#include "text/wide_text.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "byte_order_mark.h"
+#include "text/byte_order_mark.h"
 
 namespace sorting {
 

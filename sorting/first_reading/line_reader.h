@@ -4,9 +4,9 @@
 // part of the line. A line longer than the buffer comes out in several segments; every shorter
 // line comes out whole, in one segment.
 
-#include "file_io.h"
-#include "page_buffer.h"
-#include "text_encoding.h"
+#include "platform/file_io.h"
+#include "platform/page_buffer.h"
+#include "text/text_encoding.h"
 
 #include <cstdint>
 #include <string_view>

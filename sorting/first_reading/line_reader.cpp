@@ -1,4 +1,4 @@
-#include "line_reader.h"
+#include "first_reading/line_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "page_buffer.h"
+#include "platform/page_buffer.h"
 
 #include <sys/mman.h>
 

@@ -1,7 +1,7 @@
 // File services over POSIX calls.
-#include "file_io.h"
+#include "platform/file_io.h"
 
-#include "block_copy.h"
+#include "platform/block_copy.h"
 #include "sort_error.h"
 
 #include <algorithm>
