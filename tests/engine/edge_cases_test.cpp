@@ -22,6 +22,7 @@ struct SortCase {
     std::vector<std::string> questions;  // lines shown, in order
     bool sorted;
     std::string output;                  // when sorted
+    sorting::TextEncoding system = sorting::TextEncoding::utf8();
 };
 
 void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
@@ -48,6 +49,11 @@ const SortCase kCases[] = {
      {}, true, "abcd\tx\r\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\tJapanese\r\nab\ty\r\n"},
     {"LineWithoutTabShowsLineFeedAndMarkupAsTheyAre", "<b>x</b>\nnext\r\n", {kAnswerOk}, {"<b>x</b>\nnext"}, true,
      "<b>x</b>\nnext\r\n"},
+    // Three double-byte characters (6 bytes) against five single-byte ones.
+    {"ShiftJisDoubleByteCharactersCountOnce", "\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nabcde\tx\r\nabcd\ty\r\n", {}, {}, true,
+     "abcde\tx\r\nabcd\ty\r\n\x93\xFA\x96\x7B\x8C\xEA\tjp\r\n", sorting::TextEncoding::shiftJis()},
+    {"QuestionShowsAShiftJisLineDecoded", "\x93\xFA\x96\x7B\r\n", {kAnswerCancel}, {"\xE6\x97\xA5\xE6\x9C\xAC"}, false, "",
+     sorting::TextEncoding::shiftJis()},
 };
 
 class SortCases : public ::testing::TestWithParam<SortCase> {};
@@ -56,8 +62,7 @@ class SortCases : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortCases, OutputAndMessages) {
     const SortCase& c = GetParam();
-    expectSortShows(c.input, sorting::TextEncoding::utf8(), c.answers, c.questions,
-                    c.sorted ? std::optional(c.output) : std::nullopt);
+    expectSortShows(c.input, c.system, c.answers, c.questions, c.sorted ? std::optional(c.output) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Glossaries, SortCases, ::testing::ValuesIn(kCases),
@@ -71,24 +76,6 @@ TEST(SortCommand, SourcePartsBeyond32767CharactersSortLikeAnyOther) {
     ScriptedServices services(sorting::TextEncoding::utf8());
     sorting::runSortCommand(folder.write("big.txt", input), services);
     EXPECT_EQ(readBytes(folder.path() / "big_sorted.txt"), longest + "\tl\r\n" + longer + "\tm\r\nab\tshort\r\n");
-}
-
-TEST(SortCommand, ShiftJisDoubleByteCharactersCountOnce) {
-    // Three double-byte characters (6 bytes) against five single-byte ones.
-    const std::string input = "\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nabcde\tx\r\nabcd\ty\r\n";
-    const TemporaryFolder folder;
-    ScriptedServices services(sorting::TextEncoding::shiftJis());
-    sorting::runSortCommand(folder.write("sjis.txt", input), services);
-    EXPECT_EQ(printable(readBytes(folder.path() / "sjis_sorted.txt")),
-              printable("abcde\tx\r\nabcd\ty\r\n\x93\xFA\x96\x7B\x8C\xEA\tjp\r\n"));
-}
-
-TEST(SortCommand, QuestionShowsAShiftJisLineDecoded) {
-    const TemporaryFolder folder;
-    ScriptedServices services(sorting::TextEncoding::shiftJis(), {kAnswerCancel});
-    sorting::runSortCommand(folder.write("sjis.txt", "\x93\xFA\x96\x7B\r\n"), services);
-    ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text, noTabQuestion("\xE6\x97\xA5\xE6\x9C\xAC"));  // 日本 in UTF-8
 }
 
 TEST(SortCommand, NoFileChosenAsksForOne) {
@@ -162,40 +149,66 @@ std::string widened(std::string_view ascii, const sorting::TextEncoding& encodin
 
 }  // namespace
 
+// How many times `piece` stands at the start of `text`, taking them off.
+std::size_t takeRepeats(std::string_view& text, std::string_view piece) {
+    std::size_t count = 0;
+    for (; text.starts_with(piece); text.remove_prefix(piece.size())) ++count;
+    return count;
+}
+
 TEST_P(LongLineQuestions, ShowTheBeginningAndTheEndAndHowMuchIsLeftOut) {
-    // Of a line of more than 64 KiB, the question shows about 32 KiB of each end, cut between characters.
+    // Of a line of more than 64 KiB, the question shows about 32 KiB of each end, cut between
+    // characters, and how many characters lie between them.
     const LongLineCase& c = GetParam();
-    const std::size_t k = c.character.size();
     std::string line = widened("x", c.encoding);
     for (std::size_t i = 0; i < c.count; ++i) line += c.character;
     line += widened("y", c.encoding);
-    const std::size_t unit = c.encoding.unitSize();
-    const std::size_t length = line.size();
-
-    const std::size_t headCharacters = (32768 - unit) / k;  // after the "x"
-    const std::size_t cut = length - 32768;                  // the end shown begins with the character holding it
-    const std::size_t tailCharacters = c.count - (cut - unit) / k;
-    std::string expected = "x";
-    for (std::size_t i = 0; i < headCharacters; ++i) expected += c.shown;
-    expected += "\xE2\x80\xA6\r\n\r\n(";
-    const std::string digits = std::to_string(c.count - headCharacters - tailCharacters);
-    const std::size_t firstGroup = (digits.size() - 1) % 3 + 1;  // 1,234,567
-    std::string leftOut = digits.substr(0, firstGroup);
-    for (std::size_t at = firstGroup; at < digits.size(); at += 3) {
-        leftOut += ',';
-        leftOut += digits.substr(at, 3);
-    }
-    expected += leftOut + " characters of this line are not shown here)\r\n\r\n\xE2\x80\xA6";
-    for (std::size_t i = 0; i < tailCharacters; ++i) expected += c.shown;
-    expected += "y";
-
     const std::string mark = c.encoding.isUtf16() ? "\xFF\xFE" : "";
     const TemporaryFolder folder;
     const auto input = folder.write("glossary.txt", mark + line + widened("\r\nab\tc", c.encoding));
     ScriptedServices services(c.encoding.isUtf16() ? sorting::TextEncoding::utf8() : c.encoding, {kAnswerCancel});
     sorting::runSortCommand(input, services);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text, noTabQuestion(expected));
+
+    // The question, read as a user does: "x", the characters of its beginning, the note of what
+    // is left out, the characters of its end, "y".
+    const std::string question = noTabQuestion("LINE");
+    const std::string before = question.substr(0, question.find("LINE"));
+    const std::string after = question.substr(question.find("LINE") + 4);
+    std::string_view shown = services.shown[0].text;
+    ASSERT_TRUE(shown.starts_with(before) && shown.ends_with(after)) << services.shown[0].text.substr(0, 80);
+    shown = shown.substr(before.size(), shown.size() - before.size() - after.size());
+    ASSERT_TRUE(shown.starts_with("x"));
+    shown.remove_prefix(1);
+    const std::size_t head = takeRepeats(shown, c.shown);
+    const std::string_view noteStart = "\xE2\x80\xA6\r\n\r\n(";
+    const std::string_view noteEnd = " characters of this line are not shown here)\r\n\r\n\xE2\x80\xA6";
+    ASSERT_TRUE(shown.starts_with(noteStart));
+    shown.remove_prefix(noteStart.size());
+    const std::string_view leftOut = shown.substr(0, shown.find(noteEnd));
+    ASSERT_NE(shown.find(noteEnd), std::string_view::npos);
+    shown.remove_prefix(leftOut.size() + noteEnd.size());
+    const std::size_t tail = takeRepeats(shown, c.shown);
+    EXPECT_EQ(shown, "y");
+
+    // Digits in groups of three, as "1,234,567", and every character accounted for.
+    std::string digits;
+    for (std::size_t at = 0; at < leftOut.size(); ++at) {
+        if ((leftOut.size() - at) % 4 == 0) {
+            EXPECT_EQ(leftOut[at], ',') << leftOut;
+        } else {
+            digits += leftOut[at];
+        }
+    }
+    ASSERT_FALSE(digits.empty());
+    EXPECT_EQ(head + std::stoull(digits) + tail, c.count);
+    // About 32 KiB of the file's bytes at each end, no more, and short of it by less than a character.
+    const std::size_t unit = c.encoding.unitSize();
+    const std::size_t k = c.character.size();
+    EXPECT_LE(unit + head * k, 32768u);
+    EXPECT_GT(unit + head * k + k, 32768u);
+    EXPECT_GE(tail * k + unit, 32768u);
+    EXPECT_LT(tail * k + unit, 32768u + k);
 }
 
 INSTANTIATE_TEST_SUITE_P(

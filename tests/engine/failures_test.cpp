@@ -206,6 +206,24 @@ TEST(Failures, InputThatChangesBetweenTheReadings) {
     }
 }
 
+#ifdef __linux__
+TEST(Failures, InputThatHoldsMoreThanItsSizeSays) {
+    // A link to a file of the kernel's, which says it is empty and holds hundreds of lines: the
+    // sort must not save it as an empty file and call that a success.
+    if (!std::filesystem::exists("/proc/cpuinfo") || std::filesystem::file_size("/proc/cpuinfo") != 0) {
+        GTEST_SKIP() << "no /proc/cpuinfo of size 0 here";
+    }
+    SortAttempt run("");
+    std::filesystem::remove(run.input);
+    std::filesystem::create_symlink("/proc/cpuinfo", run.input);
+    EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
+    run.expectOnlyMessage(run.input.string() + "\r\nchanged while it was being sorted; sort it again once it has been saved" +
+                          kNothingSaved);
+    EXPECT_EQ(readBytes(run.output), kOldOutput);
+    EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+}
+#endif
+
 TEST(Failures, ASystemReasonWithAFullStopOfItsOwnGetsNoSecond) {
     // As a Japanese system words it: "access was refused."
     const std::string reason = "\xE3\x82\xA2\xE3\x82\xAF\xE3\x82\xBB\xE3\x82\xB9\xE3\x81\x8C\xE6\x8B\x92\xE5\x90\xA6"
