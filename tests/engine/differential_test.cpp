@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <iterator>
 #include <random>
 
 using namespace testing_support;
@@ -20,6 +22,29 @@ struct Encoded {
 
 const Encoded kUtf8System{ModelEncoding::Utf8, sorting::TextEncoding::utf8()};
 const Encoded kShiftJisSystem{ModelEncoding::ShiftJis, sorting::TextEncoding::shiftJis()};
+const Encoded kSingleByteSystem{ModelEncoding::SingleByte, sorting::TextEncoding::singleByte("ISO-8859-1")};
+// Counted by the C library's own functions, under a UTF-8 locale that the test sets.
+const Encoded kCLibrarySystem{ModelEncoding::Utf8, sorting::TextEncoding::cLibrary("UTF-8")};
+
+struct System {
+    const char* name;
+    const Encoded& encoding;
+};
+const System kSystems[] = {{"Utf8", kUtf8System}, {"ShiftJis", kShiftJisSystem}, {"SingleByte", kSingleByteSystem},
+                           {"CLibrary", kCLibrarySystem}};
+const System& systemOf(int seed) { return kSystems[seed % std::size(kSystems)]; }
+
+// The C library counts under the locale of the moment: a UTF-8 one while a test needs it.
+class Utf8Locale {
+public:
+    Utf8Locale() : before_(std::setlocale(LC_CTYPE, nullptr)) { working_ = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr; }
+    ~Utf8Locale() { std::setlocale(LC_CTYPE, before_.c_str()); }
+    bool working() const { return working_; }
+
+private:
+    std::string before_;
+    bool working_ = false;
+};
 
 // Pieces a generated file is made of: terminators of every kind, TABs, multibyte characters,
 // bytes that do not decode, and lead bytes followed by a TAB.
@@ -27,6 +52,15 @@ const std::vector<std::string> kUtf8Pieces = {
     "a", "bc", "\t", "\t", "\r\n", "\r\n", "\r", "\n", "", "\xE3\x81\x82", "\xF0\x9F\x98\x80", "\xC3\xA9",
     "\x80", "\xFF", "\xE3\x81", "\xED\xA0\x80", "\xC0\xAF", "\xE3\t", std::string(1, '\0'), " ", "\xF4\x90\x80\x80",
 };
+// The same, but for what the C library's UTF-8 takes otherwise than the strict reading: code
+// points beyond U+10FFFF, surrogates and overlong forms.
+const std::vector<std::string> kCLibraryPieces = [] {
+    std::vector<std::string> pieces;
+    for (const std::string& piece : kUtf8Pieces) {
+        if (piece != "\xF4\x90\x80\x80" && piece != "\xED\xA0\x80" && piece != "\xC0\xAF") pieces.push_back(piece);
+    }
+    return pieces;
+}();
 const std::vector<std::string> kShiftJisPieces = {
     "a", "bc", "\t", "\t", "\r\n", "\r\n", "\r", "\n", "", "\x82\xA0", "\x88\x9F", "\xB1", "\x81\x40",
     "\x82\t", "\x82", "\xFD", "\x80", "\xA0", "\xE0\x7F", std::string(1, '\0'), "\x81\r\n",
@@ -69,6 +103,7 @@ std::string generateFile(std::mt19937& random, const Encoded& system, std::size_
         if (random() % 4 == 0) return (random() % 2 ? "\xFF\xFE\0\0"s : "\0\0\xFE\xFF"s) + generate(random, kUtf16Pieces, count);
         [[fallthrough]];
     default:
+        if (system.engine.kind == sorting::EncodingKind::CLibrary) return generate(random, kCLibraryPieces, count);
         return generate(random, system.model == ModelEncoding::ShiftJis ? kShiftJisPieces : kUtf8Pieces, count);
     }
 }
@@ -104,7 +139,9 @@ void expectSameAsModel(const std::string& input, const Encoded& encoding, const 
 class Differential : public ::testing::TestWithParam<int> {};
 
 TEST_P(Differential, EngineMatchesTheLiteralPasses) {
-    const Encoded& encoding = GetParam() % 2 == 1 ? kShiftJisSystem : kUtf8System;
+    const Encoded& encoding = systemOf(GetParam()).encoding;
+    const Utf8Locale locale;
+    if (encoding.engine.kind == sorting::EncodingKind::CLibrary && !locale.working()) GTEST_SKIP() << "no C.UTF-8 locale";
     std::mt19937 random(static_cast<unsigned>(GetParam()));
     const std::size_t blockSizes[] = {1, 2, 3, 5, 16, 64, 1 << 20};
     const std::size_t bufferSizes[] = {1, 7, 64, 2 << 20};
@@ -124,8 +161,8 @@ TEST_P(Differential, EngineMatchesTheLiteralPasses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedFiles, Differential, ::testing::Range(0, 50), [](const auto& info) {
-    return (info.param % 2 == 1 ? "ShiftJisSystemSeed" : "Utf8SystemSeed") + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(GeneratedFiles, Differential, ::testing::Range(0, 64), [](const auto& info) {
+    return std::string(systemOf(info.param).name) + "SystemSeed" + std::to_string(info.param);
 });
 
 TEST(DifferentialLong, LinesLongerThanTheReadBlockWithTabsFarIn) {

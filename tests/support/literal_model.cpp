@@ -52,6 +52,8 @@ std::size_t characterLength(std::string_view s, std::size_t i, ModelEncoding enc
         return utf8Length(s, i);
     case ModelEncoding::ShiftJis:
         return shiftJisLength(s, i);
+    case ModelEncoding::SingleByte:
+        return 1;
     default:
         return utf16Length(s, i, encoding);
     }
@@ -88,6 +90,8 @@ sorting::TextEncoding engineEncoding(ModelEncoding encoding) {
         return sorting::TextEncoding::utf8();
     case ModelEncoding::ShiftJis:
         return sorting::TextEncoding::shiftJis();
+    case ModelEncoding::SingleByte:
+        return sorting::TextEncoding::singleByte("ISO-8859-1");
     case ModelEncoding::Utf16LittleEndian:
         return sorting::TextEncoding::utf16(false);
     case ModelEncoding::Utf16BigEndian:

@@ -12,7 +12,8 @@
 
 namespace testing_support {
 
-enum class ModelEncoding { Utf8, ShiftJis, Utf16LittleEndian, Utf16BigEndian };
+// The encodings the model decodes; a system of the C library under a UTF-8 locale is modelled as UTF-8.
+enum class ModelEncoding { Utf8, ShiftJis, SingleByte, Utf16LittleEndian, Utf16BigEndian };
 
 struct ModelLine {
     std::string bytes;
