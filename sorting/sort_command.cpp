@@ -94,10 +94,10 @@ Step SortRun::sort() {
     SORT_TRY(firstReading(found));
     SORT_TRY(checkOutputName());
     SORT_TRY(reopenInput());
-    OutputFile output;
-    SORT_TRY(createOutput(output));
-    SORT_TRY(secondReading(output, found));
-    return commit(output);
+    const std::unique_ptr<OutputFile> output = services_.newOutputFile();
+    SORT_TRY(createOutput(*output));
+    SORT_TRY(secondReading(*output, found));
+    return commit(*output);
 }
 
 Step SortRun::openInput() {

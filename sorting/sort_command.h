@@ -59,6 +59,8 @@ public:
     // A file to read the input through, once for each reading: the system's, unless the platform
     // has files of its own.
     virtual std::unique_ptr<InputFile> newInputFile() { return std::make_unique<InputFile>(); }
+    // The file the sorted lines go to until they replace the old output.
+    virtual std::unique_ptr<OutputFile> newOutputFile() { return std::make_unique<OutputFile>(); }
 };
 
 enum class SortOutcome {

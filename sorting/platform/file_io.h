@@ -49,31 +49,32 @@ private:
 // disk: an existing file of its name stays as it was until then, and nothing is left behind. It
 // lives in the output's folder, and replaces the old output keeping its rights; where that folder
 // takes no new files, in the system's temporary folder, and is then copied over the old output.
+// A platform without such files (or a test) may hand the engine its own kind instead.
 class OutputFile {
 public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() { discard(); }
+    virtual ~OutputFile() { OutputFile::discard(); }
 
     // Fails with SortError::outputReadOnly when an existing output is read-only, and when the new
     // file cannot take the old one's rights. The file has no name until commit() where the system
     // allows both such a file and naming it then (nothing can then leave it behind), unless
     // `unnamed` is false; a named one is removed on failure and by the signals that end a program.
-    std::error_code create(const std::filesystem::path& finalName, bool unnamed = true);
+    virtual std::error_code create(const std::filesystem::path& finalName, bool unnamed = true);
     // May be called from several threads at once, for bytes that do not overlap.
-    std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size);
+    virtual std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size);
     // Writes the pieces one after the other from `offset`, in one call where the system can.
-    std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count);
+    virtual std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count);
     // Lets the disk take these written bytes while more are being written, so that commit() has
     // little left to wait for. It only starts the writing; commit() still checks it.
-    void startWritingOut(std::uint64_t offset, std::uint64_t size);
+    virtual void startWritingOut(std::uint64_t offset, std::uint64_t size);
     // Flushes to disk and puts the file in place.
-    std::error_code commit();
+    virtual std::error_code commit();
     // After a failed commit: the old output was being overwritten in place, and may be damaged.
-    bool oldOutputDamaged() const { return damaged_; }
+    virtual bool oldOutputDamaged() const { return damaged_; }
     // Closes and deletes the unfinished file.
-    void discard();
+    virtual void discard();
 
 private:
     std::error_code putInPlace();
