@@ -13,7 +13,8 @@ void DiskPump::settled(std::uint64_t from, std::uint64_t to) {
         ranges_.emplace_back(from, to);
     }
     pending_ += to - from;
-    if (pending_ < kEvery) return;
+    // The ranges wait in memory: no more than a fixed number of them, however many regions there are.
+    if (pending_ < every_ && ranges_.size() < kMostRanges) return;
     if (inline_) {
         handOn(ranges_);
         pending_ = 0;
@@ -38,7 +39,7 @@ void DiskPump::run() {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stop_.requested() || pending_ >= kEvery || finished_; });
+            changed_.wait(lock, [&] { return stop_.requested() || pending_ >= every_ || ranges_.size() >= kMostRanges || finished_; });
             if (stop_.requested() || finished_) return;
             taken.swap(ranges_);
             ranges_.clear();

@@ -7,6 +7,7 @@
 #include "threads/stop_signal.h"
 
 #include <condition_variable>
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -17,7 +18,11 @@ namespace sorting {
 // Owns the settled ranges not yet handed on. Invariant: each is whole pages, written for good.
 class DiskPump {
 public:
-    DiskPump(OutputFile& output, StopSignal& stop) : output_(output), stop_(stop) { stop.wakes(mutex_, changed_); }
+    // Each hand-on is a call for every region, so the more regions, the more bytes wait for one.
+    DiskPump(OutputFile& output, std::size_t regions, StopSignal& stop)
+        : output_(output), every_(std::max(kEvery, kEveryRegion * regions)), stop_(stop) {
+        stop.wakes(mutex_, changed_);
+    }
 
     // From the writer: these bytes will not be written again.
     void settled(std::uint64_t from, std::uint64_t to);
@@ -33,8 +38,11 @@ private:
     void handOn(std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges);
 
     static constexpr std::uint64_t kEvery = std::uint64_t{8} << 20;
+    static constexpr std::uint64_t kEveryRegion = std::uint64_t{64} << 10;
+    static constexpr std::size_t kMostRanges = 16384;  // 256 KiB
 
     OutputFile& output_;
+    const std::uint64_t every_;  // bytes settled between two hand-ons
     const StopSignal& stop_;
     std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
