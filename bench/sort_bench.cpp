@@ -70,6 +70,20 @@ bool compareWithLiteral(const Row& engineOnIt, const fs::path& glossary, const f
     return same;
 }
 
+// The rows' ratios in each round; the first three rows are the engine and the two copies, then
+// the two one-core rows if there are any.
+void printRatios(const std::vector<Row>& rows, bool oneCore) {
+    std::printf("\nper round: median [lowest-highest]\n");
+    printRatio("engine / plain copy, flushed (wall)", rows[0], Figure::Wall, rows[1], Figure::Wall);
+    printRatio("engine / plain copy, page cache (wall)", rows[0], Figure::Wall, rows[2], Figure::Wall);
+    printRatio("engine CPU / engine wall", rows[0], Figure::Cpu, rows[0], Figure::Wall);
+    printRatio("engine CPU / plain copy, page cache CPU", rows[0], Figure::Cpu, rows[2], Figure::Cpu);
+    if (oneCore) {
+        printRatio("engine, one core / plain copy, flushed, one core", rows[3], Figure::Wall, rows[4], Figure::Wall);
+        printRatio("engine, one core / engine (wall)", rows[3], Figure::Wall, rows[0], Figure::Wall);
+    }
+}
+
 int measureShape(const BenchOptions& options) {
     const DataFolder data(options.dataFolder);
     const fs::path input = generatedGlossary(options, data);
@@ -109,16 +123,7 @@ int measureShape(const BenchOptions& options) {
     std::fflush(stdout);
     const bool allRan = measureRounds(rows, options.rounds);
     printRows(rows);
-
-    std::printf("\nper round: median [lowest-highest]\n");
-    printRatio("engine / plain copy, flushed (wall)", rows[0], Figure::Wall, rows[1], Figure::Wall);
-    printRatio("engine / plain copy, page cache (wall)", rows[0], Figure::Wall, rows[2], Figure::Wall);
-    printRatio("engine CPU / engine wall", rows[0], Figure::Cpu, rows[0], Figure::Wall);
-    printRatio("engine CPU / plain copy, page cache CPU", rows[0], Figure::Cpu, rows[2], Figure::Cpu);
-    if (options.oneCore) {
-        printRatio("engine, one core / plain copy, flushed, one core", rows[3], Figure::Wall, rows[4], Figure::Wall);
-        printRatio("engine, one core / engine (wall)", rows[3], Figure::Wall, rows[0], Figure::Wall);
-    }
+    printRatios(rows, options.oneCore);
     if (mixed) {
         const double bytes = static_cast<double>(fs::file_size(input));
         printRatio("UTF-16: time per byte / UTF-8's", rows[unicodeRow], Figure::Wall, rows[0], Figure::Wall,
