@@ -9,3 +9,10 @@ enum class GlossaryEncoding { Utf8, Utf16LittleEndian };
 // UTF-16 the same lines follow its byte-order mark.
 void generateGlossary(const std::filesystem::path& file, std::uint64_t utf8Bytes,
                       GlossaryEncoding encoding = GlossaryEncoding::Utf8);
+
+// One line for every source length from 1 to `lengths` characters, in a shuffled order: ASCII, so
+// a length of L characters takes L bytes, and the file about lengths * lengths / 2 bytes.
+void generateDistinctLengths(const std::filesystem::path& file, unsigned lengths);
+
+// Lines of about `bytes` bytes whose source lengths are drawn evenly from 1 to `longest` characters.
+void generateSpread(const std::filesystem::path& file, std::uint64_t bytes, unsigned longest);

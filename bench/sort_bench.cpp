@@ -1,175 +1,147 @@
-// sort_bench --generate-mib N [--literal-mib M]
-//     Generates a glossary of N MiB and times, in one run, the engine, a plain copy of the file and
-//     the literal one-reading-per-tab-position sort (on M MiB, 16 by default), with peak memory.
-// sort_bench FILE...
-//     Sorts each file as the Sort button does, answering OK to every question, and prints every
-//     message box shown and the time taken.
+// The benchmark: times the engine on a generated glossary against plain copies of it, with CPU
+// time and peak memory for each, or sorts given files as the Sort button does (see --help).
 
+#include "bench_options.h"
+#include "data_folder.h"
 #include "engine_fixture.h"
 #include "glossary_generator.h"
 #include "literal_passes.h"
+#include "plain_copy.h"
+#include "rounds.h"
 #include "sort_command.h"
 
-#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using testing_support::printable;
 using sorting::outputNameFor;
 using testing_support::ScriptedServices;
+namespace fs = std::filesystem;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Peak resident memory since the last reset, from the kernel's own record.
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(4096, '\n');
-    }
-    return -1;
-}
-
-void resetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-// The floor: every byte read once and written once, in large blocks; flushed to disk, as the
-// engine's output is before it is reported saved, or left in the page cache.
-void plainCopy(const std::filesystem::path& from, const std::filesystem::path& to, bool flushToDisk) {
-    const int in = ::open(from.c_str(), O_RDONLY);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n <= 0) break;
-        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::perror("write");
-    }
-    if (flushToDisk) ::fsync(out);
-    ::close(in);
-    ::close(out);
-}
-
-double timeEngine(const std::filesystem::path& input, long& peak) {
+bool engineSorts(const fs::path& input) {
     ScriptedServices services(sorting::TextEncoding::utf8());
-    resetPeak();
-    const auto start = Clock::now();
-    const auto outcome = sorting::runSortCommand(input, services);
-    const double seconds = secondsSince(start);
-    peak = peakKiB();
-    if (outcome != sorting::SortOutcome::Sorted) std::fprintf(stderr, "engine did not sort %s\n", input.c_str());
-    return seconds;
+    return sorting::runSortCommand(input, services) == sorting::SortOutcome::Sorted;
 }
 
-// The best of five runs (the machines this runs on are shared, and a run can take three times as
-// long as the next), each into a file that does not exist yet, and each once the disk has
-// taken what was written before it: the generated glossaries (gigabytes of them) would otherwise
-// still be on their way to the disk, and slow down whatever flushes next.
-template <class Run>
-double bestOfFive(const std::filesystem::path& output, Run run) {
-    double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        std::filesystem::remove(output);
-        ::sync();
-        best = std::min(best, run());
+Row engineRow(const std::string& name, const fs::path& input, int cpu = -1) {
+    return {name, outputNameFor(input), [input] { return engineSorts(input); }, cpu, {}};
+}
+
+Row copyRow(const std::string& name, const fs::path& input, const fs::path& output, bool flush, int cpu = -1) {
+    return {name, output, [=] { return plainCopy(input, output, flush); }, cpu, {}};
+}
+
+fs::path generatedGlossary(const BenchOptions& options, const DataFolder& data) {
+    const std::string amount = std::to_string(options.amount);
+    switch (options.shape) {
+    case Shape::DistinctLengths:
+        return data.glossary("lengths-" + amount + ".txt", [&](const fs::path& file) {
+            generateDistinctLengths(file, static_cast<unsigned>(options.amount));
+        });
+    case Shape::Spread:
+        return data.glossary("spread-" + amount + "mib.txt",
+                             [&](const fs::path& file) { generateSpread(file, options.amount << 20, 4000); });
+    default:
+        return data.glossary("glossary-" + amount + "mib.txt",
+                             [&](const fs::path& file) { generateGlossary(file, options.amount << 20); });
     }
-    return best;
 }
 
-int generateAndMeasure(std::uint64_t mib, std::uint64_t literalMib) {
-    testing_support::TemporaryFolder folder;
-    const auto input = folder.path() / "glossary.txt";
-    const auto small = folder.path() / "small.txt";
-    const auto unicode = folder.path() / "unicode.txt";
-    generateGlossary(input, mib << 20);
-    generateGlossary(unicode, mib << 20, GlossaryEncoding::Utf16LittleEndian);
-    generateGlossary(small, literalMib << 20);
-    std::printf("glossary: %llu MiB (%llu bytes); literal comparison on %llu MiB; best of five runs each\n",
-                static_cast<unsigned long long>(mib),
-                static_cast<unsigned long long>(std::filesystem::file_size(input)),
-                static_cast<unsigned long long>(literalMib));
-
-    // Every run starts from a warm page cache.
-    auto warm = [&](const std::filesystem::path& file) {
-        plainCopy(file, folder.path() / "warm.txt", false);
-        std::filesystem::remove(folder.path() / "warm.txt");
-    };
-    // The engine's best of five on a file, and its highest peak.
-    auto timedEngine = [&](const std::filesystem::path& file, long& highestPeak) {
-        return bestOfFive(outputNameFor(file), [&] {
-            long peak = 0;
-            const double seconds = timeEngine(file, peak);
-            highestPeak = std::max(highestPeak, peak);
-            return seconds;
-        });
-    };
-    warm(input);
-    const long baseline = peakKiB();
-    long enginePeak = 0;
-    const double engine = timedEngine(input, enginePeak);
-    auto timedCopy = [&](const char* name, bool flush) {
-        return bestOfFive(folder.path() / name, [&] {
-            const auto start = Clock::now();
-            plainCopy(input, folder.path() / name, flush);
-            return secondsSince(start);
-        });
-    };
-    const double syncedCopy = timedCopy("copy-flushed.txt", true);
-    const double copy = timedCopy("copy.txt", false);
-
-    long unicodePeak = 0;
-    warm(unicode);
-    const double engineUnicode = timedEngine(unicode, unicodePeak);
-    std::filesystem::remove(outputNameFor(unicode));
-    const std::uintmax_t unicodeBytes = std::filesystem::file_size(unicode);
-    const double perByte = (engineUnicode / static_cast<double>(unicodeBytes)) /
-                           (engine / static_cast<double>(std::filesystem::file_size(input)));
-    std::filesystem::remove(unicode);
-
-    long smallPeak = 0;
-    const double engineSmall = bestOfFive(folder.path() / "small_sorted.txt", [&] { return timeEngine(small, smallPeak); });
-    const auto start = Clock::now();
-    literalPassesSort(small, folder.path() / "literal.txt");
-    const double literal = secondsSince(start);
-    const bool same = testing_support::readBytes(folder.path() / "literal.txt") ==
-                      testing_support::readBytes(folder.path() / "small_sorted.txt");
-
-    std::printf("engine (output flushed to disk):   %8.3f s\n", engine);
-    std::printf("plain copy, flushed to disk:       %8.3f s   engine / copy  = %6.2f\n", syncedCopy, engine / syncedCopy);
-    std::printf("plain copy, left in the page cache:%8.3f s   engine / copy  = %6.2f\n", copy, engine / copy);
-    std::printf("the same lines in UTF-16 (%.0f MiB): %8.3f s   time per byte / UTF-8's = %4.2f, peak %.1f MiB\n",
-                static_cast<double>(unicodeBytes) / (1 << 20), engineUnicode, perByte, unicodePeak / 1024.0);
-    std::printf("literal passes (%llu MiB):          %8.3f s   engine on it %.3f s, literal / engine = %.0f%s\n",
-                static_cast<unsigned long long>(literalMib), literal, engineSmall, literal / engineSmall,
+// The literal sort once, on the glossary of the engine row given: its time against the engine's
+// median there, and whether their outputs are the same.
+bool compareWithLiteral(const Row& engineOnIt, const fs::path& glossary, const fs::path& literalOutput) {
+    const Sample literal = sampleInChild([&] {
+        literalPassesSort(glossary, literalOutput);
+        return true;
+    });
+    const bool same = literal.ok && sampleInChild([&] { return engineSorts(glossary); }).ok &&
+                      testing_support::readBytes(literalOutput) == testing_support::readBytes(outputNameFor(glossary));
+    fs::remove(literalOutput);
+    fs::remove(outputNameFor(glossary));
+    std::printf("literal passes on %s: %.3f s wall, %.3f s CPU, peak %.1f MiB; literal / engine = %.0f%s\n",
+                glossary.filename().c_str(), literal.wallSeconds, literal.cpuSeconds,
+                static_cast<double>(literal.peakKiB) / 1024.0, literal.wallSeconds / medianOf(engineOnIt, Figure::Wall),
                 same ? "" : "  OUTPUTS DIFFER");
-    std::printf("peak memory: %.1f MiB during the engine (%.1f MiB for the small file; process before it %.1f MiB)\n",
-                enginePeak / 1024.0, smallPeak / 1024.0, baseline / 1024.0);
-    return same ? 0 : 1;
+    return same;
 }
 
-int sortFiles(int count, char** names) {
-    for (int i = 0; i < count; ++i) {
+// The rows' ratios in each round; the first three rows are the engine and the two copies, then
+// the two one-core rows if there are any.
+void printRatios(const std::vector<Row>& rows, bool oneCore) {
+    std::printf("\nper round: median [lowest-highest]\n");
+    printRatio("engine / plain copy, flushed (wall)", rows[0], Figure::Wall, rows[1], Figure::Wall);
+    printRatio("engine / plain copy, page cache (wall)", rows[0], Figure::Wall, rows[2], Figure::Wall);
+    printRatio("engine CPU / engine wall", rows[0], Figure::Cpu, rows[0], Figure::Wall);
+    printRatio("engine CPU / plain copy, page cache CPU", rows[0], Figure::Cpu, rows[2], Figure::Cpu);
+    if (oneCore) {
+        printRatio("engine, one core / plain copy, flushed, one core", rows[3], Figure::Wall, rows[4], Figure::Wall);
+        printRatio("engine, one core / engine (wall)", rows[3], Figure::Wall, rows[0], Figure::Wall);
+    }
+}
+
+int measureShape(const BenchOptions& options) {
+    const DataFolder data(options.dataFolder);
+    const fs::path input = generatedGlossary(options, data);
+    const int core = firstAllowedProcessor();
+    std::vector<Row> rows;
+    rows.push_back(engineRow("engine", input));
+    rows.push_back(copyRow("plain copy, flushed to disk", input, data.path() / "copy-flushed.txt", true));
+    rows.push_back(copyRow("plain copy, left in the page cache", input, data.path() / "copy.txt", false));
+    if (options.oneCore) {
+        rows.push_back(engineRow("engine, one core", input, core));
+        rows.push_back(copyRow("plain copy, flushed, one core", input, data.path() / "copy-flushed.txt", true, core));
+    }
+    const bool mixed = options.shape == Shape::Mixed;
+    fs::path unicode, small;
+    const std::size_t unicodeRow = rows.size();
+    if (mixed) {
+        const std::string amount = std::to_string(options.amount);
+        unicode = data.glossary("glossary-" + amount + "mib-utf16.txt", [&](const fs::path& file) {
+            generateGlossary(file, options.amount << 20, GlossaryEncoding::Utf16LittleEndian);
+        });
+        rows.push_back(engineRow("engine, the same lines in UTF-16", unicode));
+        readThrough(unicode);
+    }
+    if (mixed && options.literalMib > 0) {
+        const std::uint64_t mib = options.literalMib;  // its engine row follows the UTF-16 one
+        small = data.glossary("glossary-" + std::to_string(mib) + "mib.txt",
+                              [&](const fs::path& file) { generateGlossary(file, mib << 20); });
+        rows.push_back(engineRow("engine, " + std::to_string(mib) + " MiB", small));
+        readThrough(small);
+    }
+    readThrough(input);
+
+    std::printf("glossary %s: %llu bytes\n", input.c_str(), static_cast<unsigned long long>(fs::file_size(input)));
+    std::printf("processors online %ld, allowed %d; one-core rows on processor %d\n", ::sysconf(_SC_NPROCESSORS_ONLN),
+                allowedProcessors(), core);
+    std::printf("%d rounds, each row once a round in a process of its own\n\n", options.rounds);
+    std::fflush(stdout);
+    const bool allRan = measureRounds(rows, options.rounds);
+    printRows(rows);
+    printRatios(rows, options.oneCore);
+    if (mixed) {
+        const double bytes = static_cast<double>(fs::file_size(input));
+        printRatio("UTF-16: time per byte / UTF-8's", rows[unicodeRow], Figure::Wall, rows[0], Figure::Wall,
+                   bytes / static_cast<double>(fs::file_size(unicode)));
+    }
+    const bool same = small.empty() || compareWithLiteral(rows[unicodeRow + 1], small, data.path() / "literal.txt");
+    return allRan && same ? 0 : 1;
+}
+
+int sortFiles(const std::vector<std::string>& names) {
+    for (const auto& name : names) {
         ScriptedServices services(sorting::systemTextEncoding());
-        const auto start = Clock::now();
-        sorting::runSortCommand(names[i], services);
-        const double seconds = secondsSince(start);
-        for (const auto& shown : services.shown) std::printf("%d %s\n", shown.style, printable(shown.text).c_str());
+        const auto start = std::chrono::steady_clock::now();
+        sorting::runSortCommand(name, services);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const auto& shown : services.shown) {
+            std::printf("%d %s\n", shown.style, testing_support::printable(shown.text).c_str());
+        }
         std::printf("time %.3f s\n", seconds);
     }
     return 0;
@@ -179,13 +151,16 @@ int sortFiles(int count, char** names) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");  // the generated glossary is UTF-8
-    if (argc >= 3 && std::strcmp(argv[1], "--generate-mib") == 0) {
-        const std::uint64_t mib = std::stoull(argv[2]);
-        std::uint64_t literalMib = std::min<std::uint64_t>(mib, 16);
-        if (argc >= 5 && std::strcmp(argv[3], "--literal-mib") == 0) literalMib = std::stoull(argv[4]);
-        return generateAndMeasure(mib, literalMib);
+    const auto parsed = parseOptions(argc, argv);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "sort_bench: %s\n\n%s", problem->c_str(), kUsage);
+        return 2;
     }
-    if (argc >= 2 && argv[1][0] != '-') return sortFiles(argc - 1, argv + 1);
-    std::fprintf(stderr, "usage: sort_bench --generate-mib N [--literal-mib M]\n       sort_bench FILE...\n");
-    return 2;
+    const auto& options = std::get<BenchOptions>(parsed);
+    if (options.help) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    if (!options.files.empty()) return sortFiles(options.files);
+    return measureShape(options);
 }

@@ -1,0 +1,88 @@
+#include "bench_options.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+const char kUsage[] =
+    "usage: sort_bench SHAPE [OPTION...]\n"
+    "       sort_bench FILE...\n"
+    "\n"
+    "SHAPE, the glossary generated and measured (engine, plain copies flushed to disk and left\n"
+    "in the page cache, each a row of wall time, CPU time and peak memory):\n"
+    "  --generate-mib N        N MiB, source parts of 1 to 120 characters, a third Japanese; also\n"
+    "                          the same lines in UTF-16 and the literal one-pass-per-position sort\n"
+    "  --distinct-lengths N    one line for every source length from 1 to N characters (about\n"
+    "                          N*N/2 bytes: 100000 makes 5 GB)\n"
+    "  --spread-mib N          N MiB whose source lengths are spread evenly over 1 to 4000 characters\n"
+    "OPTION:\n"
+    "  --one-core              also the engine and the flushed copy pinned to one processor\n"
+    "  --runs R                rounds, each row once a round (5)\n"
+    "  --literal-mib M         the literal sort's glossary in MiB, with --generate-mib (16, or N if less;\n"
+    "                          0: none)\n"
+    "  --data-folder DIR       keep the generated glossaries there and reuse them\n"
+    "  --help                  this text\n"
+    "\n"
+    "FILE...  sorts each file as the Sort button does, answering OK to every question, and prints\n"
+    "         every message box shown and the time taken.\n";
+
+namespace {
+const std::map<std::string, Shape> kShapes{
+    {"--generate-mib", Shape::Mixed}, {"--distinct-lengths", Shape::DistinctLengths}, {"--spread-mib", Shape::Spread}};
+
+bool number(const char* text, std::uint64_t& value) {
+    char* end = nullptr;
+    const unsigned long long read = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0') return false;
+    value = read;
+    return true;
+}
+}  // namespace
+
+std::variant<BenchOptions, std::string> parseOptions(int argc, char** argv) {
+    BenchOptions options;
+    if (argc >= 2 && argv[1][0] != '-') {
+        options.files.assign(argv + 1, argv + argc);
+        return options;
+    }
+    bool literalGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (option == "--one-core") {
+            options.oneCore = true;
+            continue;
+        }
+        const auto shape = kShapes.find(option);
+        const bool valued = shape != kShapes.end() || option == "--data-folder" || option == "--runs" ||
+                            option == "--literal-mib";
+        if (!valued) return "unknown option " + option;
+        if (i + 1 >= argc) return option + " needs a value";
+        const char* value = argv[++i];
+        std::uint64_t n = 0;
+        if (option == "--data-folder") {
+            options.dataFolder = value;
+            continue;
+        }
+        if (!number(value, n)) return option + " needs a number, not " + value;
+        if (shape != kShapes.end()) {
+            if (options.shape != Shape::None) return "one shape at a time";
+            options.shape = shape->second;
+            options.amount = n;
+        } else if (option == "--runs") {
+            if (n == 0 || n > 1000) return "--runs needs 1 to 1000";
+            options.rounds = static_cast<int>(n);
+        } else {
+            options.literalMib = n;
+            literalGiven = true;
+        }
+    }
+    if (options.shape == Shape::None && !options.help) return std::string("no shape given");
+    if (options.shape != Shape::None && options.amount == 0) return std::string("a shape needs a size above 0");
+    if (options.shape == Shape::DistinctLengths && options.amount > 1000000) return std::string("at most 1000000 lengths");
+    if (!literalGiven) options.literalMib = std::min(options.literalMib, options.amount);
+    return options;
+}

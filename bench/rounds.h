@@ -1,0 +1,31 @@
+#pragma once
+#include "child_sample.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One line of the table: a run measured once a round, each time in a child process of its own.
+struct Row {
+    std::string name;
+    std::filesystem::path output;  // removed before and after every run
+    std::function<bool()> work;
+    int cpu = -1;  // the one processor it runs on, or any it may
+    std::vector<Sample> samples;
+};
+
+// Runs every row once a round, in order, so that a slow spell of the shared machine falls on
+// all rows alike; each run once the disk has taken what was written before it. False if a run failed.
+bool measureRounds(std::vector<Row>& rows, int rounds);
+
+// Each row's median wall and CPU time with their lowest and highest, CPU / wall, and peak memory.
+void printRows(const std::vector<Row>& rows);
+
+enum class Figure { Wall, Cpu };
+double medianOf(const Row& row, Figure figure);
+
+// The ratio of two rows' figures in the same round, times `scale`: the median over the rounds,
+// lowest, highest.
+void printRatio(const std::string& name, const Row& over, Figure overFigure, const Row& under, Figure underFigure,
+                double scale = 1);
