@@ -45,6 +45,8 @@ public:
           next_(std::chrono::steady_clock::now() + reading.settings_.progressEvery) {}
     bool ask(const NoTabLine& line) override {
         end_ = calls_.ask(line);
+        // The time the question was open was no reading: the next report is an interval after it.
+        next_ = std::chrono::steady_clock::now() + reading_.settings_.progressEvery;
         return end_.isDone();
     }
     bool carryOn(std::uint64_t bytesRead) override {
@@ -128,6 +130,7 @@ Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue&
         switch (queue.next(next, question)) {
             case QuestionQueue::Next::Question:
                 SORT_TRY(calls.ask(question));
+                next = std::chrono::steady_clock::now() + settings_.progressEvery;  // the question's time was no reading
                 break;
             case QuestionQueue::Next::PartFinished:
                 // The first failure in file order is the one to tell: later parts may have read a changed file.
