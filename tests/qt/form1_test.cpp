@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "form1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -461,6 +462,84 @@ private slots:
             QCOMPARE(text1->text(), typed.text);  // shown as typed
         }
         QDir::setCurrent(savedDir);
+    }
+
+    // Sorts what Text1 names, ending the program; returns the one box it showed.
+    QString sortToTheEnd() {
+        std::vector<Seen> seen;
+        ModalScript sort({answer(QMessageBox::Ok, &seen)});
+        auto* sortButton = control<QPushButton>("Command2");
+        const int status = runProgramLoop([sortButton] { sortButton->click(); });
+        if (status != 0 || seen.size() != 1) return QStringLiteral("status %1, %2 boxes").arg(status).arg(seen.size());
+        return seen[0].text;
+    }
+
+    void typingAtStartOrAfterTabReplacesTheInvitation() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("g.txt", "a\tb\r\nabc\td\r\n");
+        struct Case {
+            const char* name;
+            int tabs;  // Tab presses before the path comes: four go round to Text1 again
+            bool pasted;
+        };
+        for (const Case& c : {Case{"typed at start", 0, false}, Case{"pasted at start", 0, true},
+                              Case{"typed after Tab round", 4, false}}) {
+            init();
+            std::filesystem::remove(folder.path() / "g_sorted.txt");
+            auto* text1 = control<QLineEdit>("Text1");
+            for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() == text1, c.name);
+            if (c.pasted) {
+                QApplication::clipboard()->setText(nativeText(input));
+                QTest::keySequence(text1, QKeySequence::Paste);
+            } else {
+                QTest::keyClicks(text1, nativeText(input));
+            }
+            QVERIFY2(text1->text() == nativeText(input), qPrintable(QStringLiteral("%1: %2").arg(c.name, text1->text())));
+            QCOMPARE(sortToTheEnd(), nativeText(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
+        }
+    }
+
+    void whatAnAssistiveToolPutsInText1IsWhatSortTakes() {
+        const TemporaryFolder folder;
+        const auto chosen = folder.write("chosen.txt", "a\tb\r\n");
+        const auto input = folder.write("g.txt", "a\tb\r\nabc\td\r\n");
+        const QString path = nativeText(input);
+        struct Case {
+            const char* name;
+            bool browseFirst;
+            std::function<void(QAccessibleInterface*)> put;
+        };
+        // As AT-SPI's EditableText reaches the widget: SetTextContents replaces, InsertText inserts.
+        const Case cases[] = {
+            {"contents replaced", false,
+             [&](QAccessibleInterface* a) { a->editableTextInterface()->replaceText(0, a->textInterface()->characterCount(), path); }},
+            {"value set", false, [&](QAccessibleInterface* a) { a->setText(QAccessible::Value, path); }},
+            {"inserted into an emptied box", false,
+             [&](QAccessibleInterface* a) {
+                 a->editableTextInterface()->deleteText(0, a->textInterface()->characterCount());
+                 a->editableTextInterface()->insertText(0, path);
+             }},
+            {"replacing a name chosen with Browse", true,
+             [&](QAccessibleInterface* a) { a->editableTextInterface()->replaceText(0, a->textInterface()->characterCount(), path); }},
+        };
+        for (const Case& c : cases) {
+            init();
+            std::filesystem::remove(folder.path() / "g_sorted.txt");
+            if (c.browseFirst) {
+                ModalScript browse({chooseFile(chosen)});
+                QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+                waitFor(browse);
+            }
+            QAccessibleInterface* text1 = QAccessible::queryAccessibleInterface(control<QLineEdit>("Text1"));
+            QVERIFY2(text1 != nullptr && text1->editableTextInterface() != nullptr, c.name);
+            c.put(text1);
+            QCOMPARE(control<QLineEdit>("Text1")->text(), path);
+            QVERIFY2(sortToTheEnd() == nativeText(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.", c.name);
+            QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
+            QVERIFY2(!std::filesystem::exists(folder.path() / "chosen_sorted.txt"), c.name);
+        }
     }
 
     void aDroppedFileIsChosenAndAFolderIsRefused() {

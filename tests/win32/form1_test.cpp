@@ -423,6 +423,71 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedName{"RelativeToTheWorkingFolder", [](const std::filesystem::path&) { return std::wstring(L"My Files\\g.txt"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ReachedText1 {
+    const char* name;
+    int tabs;  // Tab presses before the path comes: four go round to Text1 again
+    bool pasted;
+};
+
+void PrintTo(const ReachedText1& c, std::ostream* out) { *out << c.name; }
+
+class TypingReplacesTheInvitation : public Form1Window, public ::testing::WithParamInterface<ReachedText1> {};
+
+TEST_P(TypingReplacesTheInvitation, AndSortTakesWhatWasTyped) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "a\tb\r\nabc\td\r\n");
+    std::deque<Script::Step> steps;
+    for (int i = 0; i < GetParam().tabs; ++i) steps.push_back([&] { key(GetFocus(), VK_TAB); });
+    std::wstring shown;
+    bool focusInText1 = false;
+    steps.push_back([&] {
+        const HWND text1 = control(Form1::kText1);
+        focusInText1 = GetFocus() == text1;
+        if (GetParam().pasted) {
+            SendMessageW(text1, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide(input).c_str()));
+        } else {
+            for (const wchar_t c : wide(input)) SendMessageW(text1, WM_CHAR, c, 0);
+        }
+    });
+    steps.push_back([&] {
+        shown = textOf(control(Form1::kText1));
+        click(Form1::kCommand2);
+    });
+    Script script(form, steps, {answer(IDOK, &seen)});
+    EXPECT_EQ(script.run(), 0);
+    EXPECT_TRUE(focusInText1);
+    EXPECT_EQ(shown, wide(input));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Text1, TypingReplacesTheInvitation,
+                         ::testing::Values(ReachedText1{"TypedAtStart", 0, false}, ReachedText1{"PastedAtStart", 0, true},
+                                           ReachedText1{"TypedAfterTabRound", 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An assistive tool sets an edit control's text as the system's accessibility does: WM_SETTEXT.
+TEST_F(Form1Window, WhatAnAssistiveToolPutsInText1IsWhatSortTakes) {
+    const TemporaryFolder folder;
+    const auto chosen = folder.write("chosen.txt", "a\tb\r\n");
+    const auto input = folder.write("g.txt", "a\tb\r\nabc\td\r\n");
+    Script script(form, {Script::act([&] { click(Form1::kCommand1); }),
+                         Script::reply([&](HWND dialog) {
+                             SetDlgItemTextW(dialog, kFileNameBox, wide(chosen).c_str());
+                             press(dialog, IDOK);
+                         }),
+                         Script::act([&] {
+                             SendMessageW(control(Form1::kText1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(input).c_str()));
+                         }),
+                         Script::act([&] { click(Form1::kCommand2); }), Script::reply(answer(IDOK, &seen))});
+    EXPECT_EQ(script.run(), 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "chosen_sorted.txt"));
+}
+
 namespace {
 // What Explorer hands a window that files are dropped on: a DROPFILES block with the names.
 HDROP droppedFiles(const std::vector<std::wstring>& names) {

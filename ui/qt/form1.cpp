@@ -81,6 +81,7 @@ Form1::Form1(QWidget* parent)
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Command3);
     Text1->setFocus();
+    Text1->selectAll();  // typing or pasting replaces the invitation, as Tab into it does
 
     connect(Command1, &QPushButton::clicked, this, &Form1::browse);
     connect(Command2, &QPushButton::clicked, this, &Form1::sort);
@@ -89,10 +90,10 @@ Form1::Form1(QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, Command3, &QPushButton::click);
-    // The label invites typing or pasting the path, so what is typed names the file to sort;
-    // Text1 shows it as typed.
-    connect(Text1, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        FileName = nameOf(typed_name::fullPath(typed.toStdString(), true));
+    // What Text1 shows names the file to sort, however it got there: typed, pasted, or set by an
+    // assistive tool. The invitation it opens with names none.
+    connect(Text1, &QLineEdit::textChanged, this, [this](const QString& shown) {
+        FileName = nameOf(typed_name::fullPath(shown.toStdString(), true));
     });
     // A file dropped anywhere on the window, Text1 included, is chosen as Browse would choose it.
     setAcceptDrops(true);
@@ -132,9 +133,10 @@ void Form1::dropEvent(QDropEvent* event) {
     choose(file);
 }
 
+// A chosen name is taken exactly as the dialog or the drop reports it, not trimmed as typing is.
 void Form1::choose(const QString& fileName) {
+    Text1->setText(fileName);
     FileName = fileName;
-    Text1->setText(FileName);
 }
 
 void Form1::browse() {

@@ -126,6 +126,7 @@ bool Form1::show(int showCommand) {
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
     SetFocus(Text1);
+    SendMessageW(Text1, EM_SETSEL, 0, -1);  // typing or pasting replaces the invitation, as Tab into it does
     return true;
 }
 
@@ -137,9 +138,8 @@ void Form1::createControls() {
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
     // Created in tab order: the keyboard focus follows the order of creation.
-    settingText1_ = true;
     Text1 = create(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kText1, form1_design::kText1);
-    settingText1_ = false;
+    FileName.clear();  // the invitation names no file
     Command1 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand1, form1_design::kCommand1);
     Command2 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand2, form1_design::kCommand2);
     Command3 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand3, form1_design::kCommand3);
@@ -206,14 +206,15 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             cancel();
             return 0;
         case kText1:
-            // The label invites typing or pasting the path, so what is typed names the file to
-            // sort; Text1 shows it as typed.
-            if (HIWORD(wParam) == EN_CHANGE && !settingText1_) {
-                const int length = GetWindowTextLengthW(Text1);
-                std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
-                GetWindowTextW(Text1, typed.data(), length + 1);
-                typed.resize(static_cast<std::size_t>(length));
-                FileName = typed_name::fullPath(narrow(typed), false).wstring();
+            // What Text1 shows names the file to sort, however it got there: typed, pasted, or
+            // set by an assistive tool.
+            if (HIWORD(wParam) == EN_CHANGE) {
+                const HWND edit = reinterpret_cast<HWND>(lParam);
+                const int length = GetWindowTextLengthW(edit);
+                std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
+                GetWindowTextW(edit, shown.data(), length + 1);
+                shown.resize(static_cast<std::size_t>(length));
+                FileName = typed_name::fullPath(narrow(shown), false).wstring();
             }
             return 0;
         }
@@ -254,9 +255,10 @@ void Form1::browse() {
     choose(CommonDialog1.FileName);
 }
 
+// A chosen name is taken exactly as the dialog or the drop reports it, not trimmed as typing is.
 void Form1::choose(const std::wstring& fileName) {
+    SetWindowTextW(Text1, fileName.c_str());
     FileName = fileName;
-    setText1(FileName);
 }
 
 // Of several files dropped, the first; a folder changes nothing.
@@ -279,12 +281,6 @@ bool Form1::pressOnEnter(const MSG& message) const {
     PostMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
                  reinterpret_cast<LPARAM>(message.hwnd));
     return true;
-}
-
-void Form1::setText1(const std::wstring& text) {
-    settingText1_ = true;
-    SetWindowTextW(Text1, text.c_str());
-    settingText1_ = false;
 }
 
 int runMessageLoop(Form1& form) {
