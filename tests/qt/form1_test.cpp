@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -702,6 +703,57 @@ private slots:
             const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
             QCOMPARE(seen.at(0).text, nativeText(output) + " was successfully sorted and saved.");
         }
+    }
+
+    void screenReadersHearText1NamedByLabel1() {
+        QAccessibleInterface* text1 = QAccessible::queryAccessibleInterface(control<QLineEdit>("Text1"));
+        QAccessibleInterface* label1 = QAccessible::queryAccessibleInterface(control<QLabel>("Label1"));
+        QVERIFY(text1 != nullptr && label1 != nullptr);
+        QCOMPARE(text1->text(QAccessible::Name), control<QLabel>("Label1")->text());
+        QCOMPARE(text1->text(QAccessible::Value), QStringLiteral("Enter or browse a file name to sort"));
+        const auto labelledBy = text1->relations(QAccessible::Label);
+        QCOMPARE(labelledBy.size(), 1);
+        QCOMPARE(labelledBy.front().first->object(), control<QLabel>("Label1"));
+        const auto labels = label1->relations(QAccessible::Labelled);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.front().first->object(), control<QLineEdit>("Text1"));
+    }
+
+    void theProgressBarIsNamedAndReadAsAPercentageWithNothingToDo() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("big.txt", slowGlossary());
+        form->setSortOptions(readInTinyBlocks());
+        typePath(input);
+        QString name, valueText, shownText;
+        QAccessible::Role role = QAccessible::NoRole;
+        double current = -1, minimum = -1, maximum = -1, expected = -2;
+        bool hasActions = true;
+        ModalScript cancel({[&](QWidget* modal) {
+            auto* bar = modal->findChild<QProgressBar*>();
+            QVERIFY2(bar != nullptr, "the progress window should have a bar");
+            QTRY_VERIFY(bar->value() > 0);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+            QVERIFY(accessible != nullptr && accessible->valueInterface() != nullptr);
+            role = accessible->role();
+            name = accessible->text(QAccessible::Name);
+            valueText = accessible->text(QAccessible::Value);
+            shownText = bar->text();
+            current = accessible->valueInterface()->currentValue().toDouble();
+            expected = bar->value() / 10.0;
+            minimum = accessible->valueInterface()->minimumValue().toDouble();
+            maximum = accessible->valueInterface()->maximumValue().toDouble();
+            hasActions = accessible->actionInterface() != nullptr && !accessible->actionInterface()->actionNames().isEmpty();
+            modal->findChild<QPushButton*>()->click();
+        }});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(cancel);
+        QCOMPARE(role, QAccessible::ProgressBar);
+        QCOMPARE(name, "Sorting " + nativeText(input) + QString::fromUtf8(" \xE2\x80\xA6"));
+        QCOMPARE(minimum, 0.0);
+        QCOMPARE(maximum, 100.0);
+        QCOMPARE(current, expected);  // of a thousand steps, the share in percent
+        QVERIFY2(valueText.endsWith('%') && valueText == shownText, qPrintable(valueText));
+        QVERIFY(!hasActions);
     }
 
     void aQuestionDuringALongSortComesAboveTheProgressWindow() {

@@ -203,6 +203,20 @@ TEST_F(Form1Window, OpensAsDesigned) {
     EXPECT_EQ(GetFocus(), control(Form1::kText1));
 }
 
+// The system's accessibility names a control that has no text of its own by the label before it
+// in z-order, and reads a progress bar's value as a percentage.
+TEST_F(Form1Window, ScreenReadersHearText1NamedByLabel1) {
+    const HWND before = GetWindow(control(Form1::kText1), GW_HWNDPREV);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(before), Form1::kLabel1);
+    wchar_t kind[16] = {};
+    GetClassNameW(before, kind, 16);
+    EXPECT_EQ(_wcsicmp(kind, L"Static"), 0);
+    EXPECT_EQ(textOf(before), L"Enter the full path to the text file to sort in descending order of the number of "
+                              L"source word, phrase or sentence characters:");
+    EXPECT_EQ(GetWindow(before, GW_HWNDPREV), nullptr);  // nothing before the label for a reader to take
+}
+
 TEST_F(Form1Window, TabMovesThroughTheControlsInOrder) {
     std::vector<int> order;
     std::deque<Script::Step> steps;
@@ -584,12 +598,14 @@ TEST_F(Form1Window, ALongSortShowsItsProgressAndCancelThereLeavesEveryFileAsItWa
     sorting::SortOptions slow;
     slow.readBlockSize = 4;
     form.setSortOptions(slow);
-    std::wstring caption;
+    std::wstring caption, barNamedBy;  // the system's accessibility names the bar by the text before it
     bool hasBar = false, form1Disabled = false, form1EnabledAfter = false;
     Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] { click(Form1::kCommand2); }),
                          Script::reply([&](HWND progress) {
                              caption = textOf(progress);
                              hasBar = hasChildOfClass(progress, L"msctls_progress32");
+                             const HWND bar = FindWindowExW(progress, nullptr, L"msctls_progress32", nullptr);
+                             barNamedBy = textOf(GetWindow(bar, GW_HWNDPREV));
                              form1Disabled = !IsWindowEnabled(form.window());
                              press(progress, IDCANCEL);
                          }),
@@ -598,6 +614,7 @@ TEST_F(Form1Window, ALongSortShowsItsProgressAndCancelThereLeavesEveryFileAsItWa
     EXPECT_EQ(script.run(), 7);
     EXPECT_EQ(caption, L"Sort Sources");
     EXPECT_TRUE(hasBar);
+    EXPECT_EQ(barNamedBy, L"Sorting " + wide(input) + L" \u2026");
     EXPECT_TRUE(form1Disabled);
     EXPECT_TRUE(form1EnabledAfter);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"big.txt", "big_sorted.txt"}));

@@ -61,6 +61,7 @@ Form1::Form1(QWidget* parent)
     Label1->setText(text(form1_design::kLabel1.text));
     Label1->setWordWrap(true);  // the whole sentence fits its box on two lines
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setBuddy(Text1);  // names Text1 for screen readers
     QFont labelFont = Label1->font();
     labelFont.setPixelSize(10);
     Label1->setFont(labelFont);

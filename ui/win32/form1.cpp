@@ -137,13 +137,14 @@ void Form1::createControls() {
                                WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    // Created in tab order: the keyboard focus follows the order of creation.
+    // Created in tab order: the keyboard focus follows the order of creation. The label comes just
+    // before Text1, as the system's accessibility names a text box by the label before it.
+    Label1 = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kLabel1, form1_design::kLabel1);
     Text1 = create(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kText1, form1_design::kText1);
     FileName.clear();  // the invitation names no file
     Command1 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand1, form1_design::kCommand1);
     Command2 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand2, form1_design::kCommand2);
     Command3 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand3, form1_design::kCommand3);
-    Label1 = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kLabel1, form1_design::kLabel1);
 }
 
 void Form1::layOut(UINT dpi, int left, int top) {
