@@ -24,6 +24,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
@@ -195,6 +197,62 @@ private slots:
         QCOMPARE(control<QPushButton>("Command2")->text(), QStringLiteral("Sort"));
         QCOMPARE(control<QPushButton>("Command3")->text(), QStringLiteral("Cancel"));
         QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("Text1"));
+    }
+
+    // With the desktop's font larger than the design's, the window grows by the fonts' ratio, every
+    // text fits its control and nothing overlaps; at the design's font nothing moves.
+    void everyTextFitsAtTheDesignFontAndLargerOnes() {
+        const QFont desktopFont = QApplication::font();
+        for (const double points : {9.0, 14.0, 20.0}) {
+            QFont larger = desktopFont;
+            larger.setPointSizeF(points);
+            QApplication::setFont(larger);
+            init();
+            const QString at = QStringLiteral("at %1 pt: ").arg(points);
+            const double growth = points / 9.0;
+            QCOMPARE(form->size(), QSize(qRound(714 * growth), qRound(109 * growth)));
+            QCOMPARE(control<QPushButton>("Command1")->geometry(),
+                     QRect(qRound(648 * growth), qRound(48 * growth), qRound(57 * growth), qRound(20 * growth)));
+            QStringList faults;
+            const QList<QWidget*> controls{control<QWidget>("Label1"), control<QWidget>("Text1"), control<QWidget>("Command1"),
+                                           control<QWidget>("Command2"), control<QWidget>("Command3")};
+            for (QWidget* widget : controls) {
+                const QFontMetrics metrics = widget->fontMetrics();
+                QRect room, needed;
+                if (auto* label = qobject_cast<QLabel*>(widget)) {
+                    room = label->contentsRect();
+                    needed = metrics.boundingRect(room, Qt::TextWordWrap, label->text());
+                } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+                    QStyleOptionFrame option;
+                    option.initFrom(edit);
+                    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+                    room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+                    needed = QRect(room.topLeft(), QSize(metrics.horizontalAdvance(edit->text()), metrics.height()));
+                } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                    QStyleOptionButton option;
+                    option.initFrom(button);
+                    option.text = button->text();
+                    room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                    needed = QRect(room.topLeft(), QSize(metrics.horizontalAdvance(button->text()), metrics.height()));
+                }
+                if (!room.contains(needed)) {
+                    faults << QStringLiteral("%1 needs %2x%3 in %4x%5")
+                                  .arg(widget->objectName())
+                                  .arg(needed.width())
+                                  .arg(needed.height())
+                                  .arg(room.width())
+                                  .arg(room.height());
+                }
+                if (!form->rect().contains(widget->geometry())) faults << widget->objectName() + " leaves the window";
+                for (QWidget* other : controls) {
+                    if (other != widget && other->geometry().intersects(widget->geometry())) {
+                        faults << widget->objectName() + " overlaps " + other->objectName();
+                    }
+                }
+            }
+            QApplication::setFont(desktopFont);
+            QVERIFY2(faults.isEmpty(), qPrintable(at + faults.join(QStringLiteral("; "))));
+        }
     }
 
     void labelTextIsWhollyInsideItsBox() {

@@ -217,6 +217,112 @@ TEST_F(Form1Window, ScreenReadersHearText1NamedByLabel1) {
     EXPECT_EQ(GetWindow(before, GW_HWNDPREV), nullptr);  // nothing before the label for a reader to take
 }
 
+// "Make text bigger": the system's message font, in pixels at the screen's scale, while a test runs.
+class LargerMessageFont : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        saved_.cbSize = sizeof saved_;
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved_, &saved_, 0));
+        enlarge();
+    }
+    void TearDown() override { restore(); }
+    void enlarge() {
+        NONCLIENTMETRICSW larger = saved_;
+        larger.lfMessageFont.lfHeight = -GetParam();
+        ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, 0));
+        changed_ = true;
+    }
+    void restore() {
+        if (changed_) SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved_, &saved_, 0);
+        changed_ = false;
+    }
+    static int expectedWidth(int fontPixels) {
+        const HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return static_cast<int>(714.0 * dpi / 96 * (fontPixels * 72.0 / dpi / 9.0) + 0.5);
+    }
+
+private:
+    NONCLIENTMETRICSW saved_{};
+    bool changed_ = false;
+};
+
+// What a control's text needs in its own font: the label's lines in its width; of one line, its
+// width and the height of its letters (the font's em, as a box's line spacing may exceed its room).
+SIZE neededFor(HWND control, bool wrapped, int width) {
+    const HDC dc = GetDC(control);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    const std::wstring text = textOf(control);
+    RECT needed{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_NOPREFIX | (wrapped ? DT_WORDBREAK : DT_SINGLELINE));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return {needed.right, wrapped ? needed.bottom : metrics.tmHeight - metrics.tmInternalLeading};
+}
+
+TEST_P(LargerMessageFont, GrowsTheWindowSoThatEveryTextFitsAndNothingOverlaps) {
+    Form1 form;
+    ASSERT_TRUE(form.show(SW_SHOWNORMAL));
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const double growth = GetParam() * 72.0 / dpi / 9.0;  // against the design's 9-point font
+    RECT client{};
+    GetClientRect(form.window(), &client);
+    EXPECT_EQ(client.right, expectedWidth(GetParam()));
+    EXPECT_EQ(client.bottom, static_cast<int>(109.0 * dpi / 96 * growth + 0.5));
+    const int ids[] = {Form1::kLabel1, Form1::kText1, Form1::kCommand1, Form1::kCommand2, Form1::kCommand3};
+    for (const int id : ids) {
+        const HWND control = GetDlgItem(form.window(), id);
+        RECT placed{};
+        GetWindowRect(control, &placed);
+        MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&placed), 2);
+        const std::string name = sorting::narrow(textOf(control)).substr(0, 12);
+        RECT inner{};
+        GetClientRect(control, &inner);
+        if (id == Form1::kText1) {
+            SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));  // where the edit draws its text
+        } else if (id != Form1::kLabel1) {
+            InflateRect(&inner, -3, -3);  // a push button's edges and focus rectangle
+        }
+        const SIZE needed = neededFor(control, id == Form1::kLabel1, inner.right - inner.left);
+        EXPECT_LE(needed.cx, inner.right - inner.left) << name;
+        EXPECT_LE(needed.cy, inner.bottom - inner.top) << name;
+        RECT inside{};
+        EXPECT_TRUE(IntersectRect(&inside, &placed, &client) && EqualRect(&inside, &placed)) << name << " leaves the window";
+        for (const int other : ids) {
+            RECT theirs{}, both{};
+            GetWindowRect(GetDlgItem(form.window(), other), &theirs);
+            MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&theirs), 2);
+            if (other != id) {
+                EXPECT_FALSE(IntersectRect(&both, &placed, &theirs)) << name << " overlaps " << other;
+            }
+        }
+    }
+}
+
+TEST_P(LargerMessageFont, ChangedWhileTheWindowIsOpenLaysItOutAgain) {
+    restore();
+    Form1 form;
+    ASSERT_TRUE(form.show(SW_SHOWNORMAL));
+    RECT client{};
+    GetClientRect(form.window(), &client);
+    const int before = client.right;
+    enlarge();
+    SendMessageW(form.window(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, reinterpret_cast<LPARAM>(L"WindowMetrics"));
+    GetClientRect(form.window(), &client);
+    EXPECT_GT(client.right, before);
+    EXPECT_EQ(client.right, expectedWidth(GetParam()));
+}
+
+// 12 and 13.5 points at 96 dots per inch: 133 % and 150 % of the design's font.
+INSTANTIATE_TEST_SUITE_P(MessageFont, LargerMessageFont, ::testing::Values(16, 18),
+                         [](const auto& info) { return std::to_string(info.param) + "Pixels"; });
+
 TEST_F(Form1Window, TabMovesThroughTheControlsInOrder) {
     std::vector<int> order;
     std::deque<Script::Step> steps;

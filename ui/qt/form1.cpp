@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,9 @@ namespace {
 QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // Qt lays out in logical pixels, which high-DPI screens scale: twips at 96 dots per inch.
-int pixels(int twips) { return form1_design::toPixels(twips, 96); }
+constexpr int kLogicalDpi = 96;
+// Label1's sentence fits its box on two lines in a font a little smaller than the design's.
+constexpr int kLabelPixelsAtDesignFont = 10;
 
 std::filesystem::path pathOf(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
 QString nameOf(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
@@ -34,11 +37,6 @@ QString droppedFile(const QMimeData* data) {
     const QUrl& first = data->urls().front();
     if (!first.isLocalFile() || !QFileInfo(first.toLocalFile()).isFile()) return {};
     return first.toLocalFile();
-}
-
-void place(QWidget* widget, const form1_design::Control& design) {
-    widget->setObjectName(text(design.name));
-    widget->setGeometry(pixels(design.left), pixels(design.top), pixels(design.width), pixels(design.height));
 }
 
 }  // namespace
@@ -55,28 +53,21 @@ Form1::Form1(QWidget* parent)
     // A window of fixed size: it can be moved, minimised and closed, not resized or maximised.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips));
 
-    place(Label1, form1_design::kLabel1);
+    for (const auto& [control, design] : controls()) control->setObjectName(text(design->name));
     Label1->setText(text(form1_design::kLabel1.text));
     Label1->setWordWrap(true);  // the whole sentence fits its box on two lines
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setBuddy(Text1);  // names Text1 for screen readers
-    QFont labelFont = Label1->font();
-    labelFont.setPixelSize(10);
-    Label1->setFont(labelFont);
-
-    place(Text1, form1_design::kText1);
     Text1->setText(text(form1_design::kText1.text));
-
     for (auto [button, design] : {std::pair{Command1, &form1_design::kCommand1}, std::pair{Command2, &form1_design::kCommand2},
                                   std::pair{Command3, &form1_design::kCommand3}}) {
-        place(button, *design);
         button->setText(text(design->text));
         button->setAutoDefault(false);  // no default button: Enter in Text1 presses nothing
         button->setDefault(false);
         button->installEventFilter(this);  // but Enter presses the button that has the focus
     }
+    layOut();
 
     setTabOrder(Text1, Command1);
     setTabOrder(Command1, Command2);
@@ -99,6 +90,33 @@ Form1::Form1(QWidget* parent)
     // A file dropped anywhere on the window, Text1 included, is chosen as Browse would choose it.
     setAcceptDrops(true);
     Text1->setAcceptDrops(false);
+}
+
+std::array<std::pair<QWidget*, const form1_design::Control*>, 5> Form1::controls() const {
+    return {{{Label1, &form1_design::kLabel1},
+             {Text1, &form1_design::kText1},
+             {Command1, &form1_design::kCommand1},
+             {Command2, &form1_design::kCommand2},
+             {Command3, &form1_design::kCommand3}}};
+}
+
+void Form1::layOut() {
+    // The font as the desktop sets it, in points, or in pixels, which Qt gives in points as matched.
+    const double points = font().pointSizeF() > 0 ? font().pointSizeF() : QFontInfo(font()).pointSizeF();
+    const double growth = form1_design::growthFor(points);
+    auto pixels = [growth](int twips) { return form1_design::toPixels(twips, kLogicalDpi, growth); };
+    setFixedSize(pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips));
+    for (const auto& [control, design] : controls()) {
+        control->setGeometry(pixels(design->left), pixels(design->top), pixels(design->width), pixels(design->height));
+    }
+    QFont labelFont = font();
+    labelFont.setPixelSize(static_cast<int>(kLabelPixelsAtDesignFont * growth + 0.5));
+    Label1->setFont(labelFont);
+}
+
+void Form1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) layOut();  // the desktop's font changed while the window is open
+    QWidget::changeEvent(event);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include "typed_name.h"
 #include "wide_text.h"
 
+#include <cstdlib>
 #include <memory>
 
 using sorting::narrow;
@@ -149,7 +150,14 @@ void Form1::createControls() {
 
 void Form1::layOut(UINT dpi, int left, int top) {
     dpi_ = dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
-    auto pixels = [this](int twips) { return form1_design::toPixels(twips, static_cast<int>(dpi_)); };
+    // The system's message font at this scale ("Make text bigger" enlarges it): a font larger than
+    // the design's grows the whole window alike.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_);
+    const double fontPoints = std::abs(metrics.lfMessageFont.lfHeight) * 72.0 / dpi_;
+    const double growth = form1_design::growthFor(fontPoints);
+    auto pixels = [this, growth](int twips) { return form1_design::toPixels(twips, static_cast<int>(dpi_), growth); };
     const int width = pixels(form1_design::kClientWidthTwips), height = pixels(form1_design::kClientHeightTwips);
     RECT frame{0, 0, width, height};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, dpi_);
@@ -163,10 +171,7 @@ void Form1::layOut(UINT dpi, int left, int top) {
                      frame.bottom - frame.top + height - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
 
-    // The system's message font at this scale; the label's steps down from it only if its text would not fit.
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_);
+    // The label's font steps down from the message font only if its text would not fit.
     const HFONT oldDialogFont = dialogFont_, oldLabelFont = labelFont_;
     dialogFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
     labelFont_ = fontThatFits(metrics.lfMessageFont, widen(form1_design::kLabel1.text), pixels(form1_design::kLabel1.width),
@@ -223,6 +228,13 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         dropped(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETNONCLIENTMETRICS) {  // the message font changed: lay out again where the window is
+            RECT placed{};
+            GetWindowRect(window_, &placed);
+            layOut(dpi_, placed.left, placed.top);
+        }
+        break;
     case WM_DPICHANGED: {  // moved to a monitor of another scale: the system suggests where
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         layOut(HIWORD(wParam), suggested->left, suggested->top);
