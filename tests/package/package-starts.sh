@@ -18,6 +18,7 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
 [[ "$depends" == *libqt6widgets6* ]] || { echo "the package does not depend on the Qt 6 runtime"; exit 1; }
+[[ "$depends" == *qt6-wayland* ]] || { echo "the package does not depend on Qt's Wayland plugin"; exit 1; }
 # The unpacked program, on a screen of its own, until its window shows.
 export DISPLAY=":$((100 + RANDOM % 800))"
 Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
