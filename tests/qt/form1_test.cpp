@@ -504,6 +504,7 @@ private slots:
         };
         for (const Typed& typed : {Typed{"quoted", '"' + full + '"'}, Typed{"padded", "  \t" + full + " \t"},
                                    Typed{"file address", uri}, Typed{"quoted and padded address", " \"" + uri + "\" "},
+                                   Typed{"address on localhost", QString(uri).replace("file://", "file://localhost")},
                                    Typed{"relative", QStringLiteral("My Files/g.txt")}}) {
             init();
             std::filesystem::remove(japanese / "My Files" / "g_sorted.txt");

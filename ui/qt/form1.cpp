@@ -31,6 +31,15 @@ constexpr int kLabelPixelsAtDesignFont = 10;
 std::filesystem::path pathOf(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
 QString nameOf(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
+// A typed or pasted name as the file it names: a file manager copies a file:// address.
+QString localName(const QString& typed) {
+    const QString name = QString::fromStdString(typed_name::cleaned(typed.toStdString()));
+    QUrl address(name);
+    if (address.scheme() != QLatin1String("file")) return name;
+    if (address.host() == QLatin1String("localhost")) address.setHost(QString());
+    return address.host().isEmpty() ? address.toLocalFile() : name;  // another computer's file is not here
+}
+
 // The file a drop brings: the first of its addresses, when that is a local file (not a folder).
 QString droppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return {};
@@ -85,7 +94,7 @@ Form1::Form1(QWidget* parent)
     // What Text1 shows names the file to sort, however it got there: typed, pasted, or set by an
     // assistive tool. The invitation it opens with names none.
     connect(Text1, &QLineEdit::textChanged, this, [this](const QString& shown) {
-        FileName = nameOf(typed_name::fullPath(shown.toStdString(), true));
+        FileName = nameOf(typed_name::fullPath(localName(shown).toStdString()));
     });
     // A file dropped anywhere on the window, Text1 included, is chosen as Browse would choose it.
     setAcceptDrops(true);

@@ -220,7 +220,7 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
                 GetWindowTextW(edit, shown.data(), length + 1);
                 shown.resize(static_cast<std::size_t>(length));
-                FileName = typed_name::fullPath(narrow(shown), false).wstring();
+                FileName = typed_name::fullPath(typed_name::cleaned(narrow(shown))).wstring();
             }
             return 0;
         }
