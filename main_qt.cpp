@@ -6,6 +6,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Wayland desktops find the program's entry, and so its icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sort-sources"));
     int status = 0;
     {
         Form1 form;

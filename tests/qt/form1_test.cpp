@@ -255,6 +255,16 @@ private slots:
         }
     }
 
+    void theWindowCarriesTheProgramsIcon() {
+        const QIcon icon = form->windowIcon();
+        QVERIFY(!icon.isNull());
+        for (const int size : {16, 48, 256}) {
+            const QImage drawn = icon.pixmap(size).toImage();
+            QVERIFY2(!drawn.isNull() && drawn.width() == size, qPrintable(QString::number(size)));
+            QVERIFY2(drawn.pixelColor(size / 2, size / 2).alpha() > 0, "the icon's middle is drawn");
+        }
+    }
+
     void labelTextIsWhollyInsideItsBox() {
         auto* label = control<QLabel>("Label1");
         QCOMPARE(label->text(), QStringLiteral("Enter the full path to the text file to sort in descending order of the "

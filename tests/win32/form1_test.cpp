@@ -727,6 +727,44 @@ TEST_F(Form1Window, ALongSortShowsItsProgressAndCancelThereLeavesEveryFileAsItWa
     EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
 }
 
+struct Form1Place {
+    const char* name;
+    double x, y;  // of Form1's top left corner, as shares of the work area's width and height
+};
+
+void PrintTo(const Form1Place& place, std::ostream* out) { *out << place.name; }
+
+class ProgressWindowPlace : public Form1Window, public ::testing::WithParamInterface<Form1Place> {};
+
+TEST_P(ProgressWindowPlace, IsWhollyWithinTheWorkArea) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("big.txt", slowGlossary());
+    sorting::SortOptions slow;
+    slow.readBlockSize = 4;
+    form.setSortOptions(slow);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int x = work.left + static_cast<int>(GetParam().x * (work.right - work.left));
+    const int y = work.top + static_cast<int>(GetParam().y * (work.bottom - work.top));
+    SetWindowPos(form.window(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT placed{};
+    Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] { click(Form1::kCommand2); }),
+                         Script::reply([&](HWND progress) {
+                             GetWindowRect(progress, &placed);
+                             press(progress, IDCANCEL);
+                         })});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    RECT inside{};
+    EXPECT_TRUE(IntersectRect(&inside, &placed, &work) && EqualRect(&inside, &placed))
+        << "progress window at " << placed.left << "," << placed.top << " to " << placed.right << "," << placed.bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, ProgressWindowPlace,
+                         ::testing::Values(Form1Place{"AtTheTopOfTheScreen", 0.2, 0.0},
+                                           Form1Place{"PartlyOffTheBottomRight", 0.8, 0.95}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Form1Window, AShortSortShowsNoProgressWindow) {
     const TemporaryFolder folder;
     const auto input = folder.write("g.txt", "ab\tx\r\n");

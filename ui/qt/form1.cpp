@@ -6,11 +6,13 @@
 
 #include "typed_name.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,14 @@ constexpr int kLabelPixelsAtDesignFont = 10;
 
 std::filesystem::path pathOf(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
 QString nameOf(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+// The program's icon from the desktop's theme, where it is installed; else the one built in.
+QIcon programIcon() {
+    QIcon builtIn;
+    const QDir sizes(QStringLiteral(":/icon"));
+    for (const QString& file : sizes.entryList(QDir::Files)) builtIn.addFile(sizes.filePath(file));
+    return QIcon::fromTheme(QStringLiteral("sort-sources"), builtIn);
+}
 
 // A typed or pasted name as the file it names: a file manager copies a file:// address.
 QString localName(const QString& typed) {
@@ -59,6 +69,7 @@ Form1::Form1(QWidget* parent)
       Command3(new QPushButton(this)),
       CommonDialog1(this) {
     setWindowTitle(text(form1_design::kCaption));
+    setWindowIcon(programIcon());  // the message boxes and dialogs over Form1 show it too
     // A window of fixed size: it can be moved, minimised and closed, not resized or maximised.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
