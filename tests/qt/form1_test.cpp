@@ -255,6 +255,21 @@ private slots:
         }
     }
 
+    void aFontChangedWhileTheWindowIsOpenLaysItOutAgain() {
+        const QFont desktopFont = QApplication::font();
+        QFont larger = desktopFont;
+        larger.setPointSizeF(18);
+        QApplication::setFont(larger);
+        QCoreApplication::processEvents();  // the change reaches the open windows as an event
+        const QSize grown = form->size();
+        const QRect label = control<QLabel>("Label1")->geometry();
+        QApplication::setFont(desktopFont);
+        QCoreApplication::processEvents();
+        QCOMPARE(grown, QSize(1428, 218));
+        QCOMPARE(label, QRect(32, 16, 1298, 50));
+        QCOMPARE(form->size(), QSize(714, 109));
+    }
+
     void theWindowCarriesTheProgramsIcon() {
         const QIcon icon = form->windowIcon();
         QVERIFY(!icon.isNull());
