@@ -46,7 +46,7 @@ SORT_SOURCES_WINEPREFIX=$(mktemp -d)/wineprefix  # a fresh Wine prefix, made on 
 export SORT_SOURCES_WINEPREFIX
 endWine() { WINEPREFIX="$SORT_SOURCES_WINEPREFIX" wineserver -k 2>/dev/null || true; rm -rf "$(dirname "$SORT_SOURCES_WINEPREFIX")"; }
 trap endWine EXIT
-# Every Wine process of the run shares one virtual screen.
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$build/windows" --output-on-failure
+# Every Wine process of the run shares one virtual screen, wide enough for Form1 in a large font.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build/windows" --output-on-failure
 
 step "All tests passed. The Windows program is $build/windows/ui/win32/SortSources.exe"

@@ -15,9 +15,15 @@ for file in usr/bin/sort-sources usr/share/applications/sort-sources.desktop \
             usr/share/metainfo/io.github.sort_sources.SortSources.metainfo.xml; do
   [ -e "$scratch/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
+# The long description says more than the summary line, which it does not repeat.
+description=$(dpkg-deb -f "$deb" Description)
+summary=$(printf '%s\n' "$description" | head -n 1)
+[ "$(printf '%s\n' "$description" | grep -c -F -x " $summary")" -eq 0 ] || { echo "the long description repeats the summary"; exit 1; }
+[ "$(printf '%s\n' "$description" | wc -l)" -gt 3 ] || { echo "the long description is hardly longer than its summary"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
 [[ "$depends" == *libqt6widgets6* ]] || { echo "the package does not depend on the Qt 6 runtime"; exit 1; }
+[[ "$depends" == *qt6-wayland* ]] || { echo "the package does not depend on Qt's Wayland plugin"; exit 1; }
 # The unpacked program, on a screen of its own, until its window shows.
 export DISPLAY=":$((100 + RANDOM % 800))"
 Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
@@ -26,10 +32,17 @@ trap 'kill "${program:-0}" "$screen" 2>/dev/null || true; rm -rf "$scratch"' EXI
 sleep 1
 "$scratch/root/usr/bin/sort-sources" >/dev/null 2>&1 &
 program=$!
-xdotool search --sync --onlyvisible --name "Sort sorces in descending order" >/dev/null &
+xdotool search --sync --onlyvisible --name "Sort sorces in descending order" >"$scratch/window" &
 search=$!
 for _ in $(seq 100); do
-  if ! kill -0 "$search" 2>/dev/null; then wait "$search" && { echo "the unpacked program shows its window"; exit 0; }; fi
+  if ! kill -0 "$search" 2>/dev/null; then
+    wait "$search" || break
+    echo "the unpacked program shows its window"
+    # with its own icon, for window managers that do not match it to its desktop entry
+    xprop -id "$(head -n 1 "$scratch/window")" _NET_WM_ICON | grep -q "Icon (" || { echo "the window has no icon"; exit 1; }
+    echo "and its icon"
+    exit 0
+  fi
   sleep 0.1
 done
 echo "the unpacked program showed no window within ten seconds"

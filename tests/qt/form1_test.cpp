@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "form1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,9 +20,12 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
@@ -193,6 +197,87 @@ private slots:
         QCOMPARE(control<QPushButton>("Command2")->text(), QStringLiteral("Sort"));
         QCOMPARE(control<QPushButton>("Command3")->text(), QStringLiteral("Cancel"));
         QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("Text1"));
+    }
+
+    // With the desktop's font larger than the design's, the window grows by the fonts' ratio, every
+    // text fits its control and nothing overlaps; at the design's font nothing moves.
+    void everyTextFitsAtTheDesignFontAndLargerOnes() {
+        const QFont desktopFont = QApplication::font();
+        for (const double points : {9.0, 14.0, 20.0}) {
+            QFont larger = desktopFont;
+            larger.setPointSizeF(points);
+            QApplication::setFont(larger);
+            init();
+            const QString at = QStringLiteral("at %1 pt: ").arg(points);
+            const double growth = points / 9.0;
+            QCOMPARE(form->size(), QSize(qRound(714 * growth), qRound(109 * growth)));
+            QCOMPARE(control<QPushButton>("Command1")->geometry(),
+                     QRect(qRound(648 * growth), qRound(48 * growth), qRound(57 * growth), qRound(20 * growth)));
+            QStringList faults;
+            const QList<QWidget*> controls{control<QWidget>("Label1"), control<QWidget>("Text1"), control<QWidget>("Command1"),
+                                           control<QWidget>("Command2"), control<QWidget>("Command3")};
+            for (QWidget* widget : controls) {
+                const QFontMetrics metrics = widget->fontMetrics();
+                QRect room, needed;
+                if (auto* label = qobject_cast<QLabel*>(widget)) {
+                    room = label->contentsRect();
+                    needed = metrics.boundingRect(room, Qt::TextWordWrap, label->text());
+                } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+                    QStyleOptionFrame option;
+                    option.initFrom(edit);
+                    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+                    room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+                    needed = QRect(room.topLeft(), QSize(metrics.horizontalAdvance(edit->text()), metrics.height()));
+                } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                    QStyleOptionButton option;
+                    option.initFrom(button);
+                    option.text = button->text();
+                    room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                    needed = QRect(room.topLeft(), QSize(metrics.horizontalAdvance(button->text()), metrics.height()));
+                }
+                if (!room.contains(needed)) {
+                    faults << QStringLiteral("%1 needs %2x%3 in %4x%5")
+                                  .arg(widget->objectName())
+                                  .arg(needed.width())
+                                  .arg(needed.height())
+                                  .arg(room.width())
+                                  .arg(room.height());
+                }
+                if (!form->rect().contains(widget->geometry())) faults << widget->objectName() + " leaves the window";
+                for (QWidget* other : controls) {
+                    if (other != widget && other->geometry().intersects(widget->geometry())) {
+                        faults << widget->objectName() + " overlaps " + other->objectName();
+                    }
+                }
+            }
+            QApplication::setFont(desktopFont);
+            QVERIFY2(faults.isEmpty(), qPrintable(at + faults.join(QStringLiteral("; "))));
+        }
+    }
+
+    void aFontChangedWhileTheWindowIsOpenLaysItOutAgain() {
+        const QFont desktopFont = QApplication::font();
+        QFont larger = desktopFont;
+        larger.setPointSizeF(18);
+        QApplication::setFont(larger);
+        QCoreApplication::processEvents();  // the change reaches the open windows as an event
+        const QSize grown = form->size();
+        const QRect label = control<QLabel>("Label1")->geometry();
+        QApplication::setFont(desktopFont);
+        QCoreApplication::processEvents();
+        QCOMPARE(grown, QSize(1428, 218));
+        QCOMPARE(label, QRect(32, 16, 1298, 50));
+        QCOMPARE(form->size(), QSize(714, 109));
+    }
+
+    void theWindowCarriesTheProgramsIcon() {
+        const QIcon icon = form->windowIcon();
+        QVERIFY(!icon.isNull());
+        for (const int size : {16, 48, 256}) {
+            const QImage drawn = icon.pixmap(size).toImage();
+            QVERIFY2(!drawn.isNull() && drawn.width() == size, qPrintable(QString::number(size)));
+            QVERIFY2(drawn.pixelColor(size / 2, size / 2).alpha() > 0, "the icon's middle is drawn");
+        }
     }
 
     void labelTextIsWhollyInsideItsBox() {
@@ -444,6 +529,7 @@ private slots:
         };
         for (const Typed& typed : {Typed{"quoted", '"' + full + '"'}, Typed{"padded", "  \t" + full + " \t"},
                                    Typed{"file address", uri}, Typed{"quoted and padded address", " \"" + uri + "\" "},
+                                   Typed{"address on localhost", QString(uri).replace("file://", "file://localhost")},
                                    Typed{"relative", QStringLiteral("My Files/g.txt")}}) {
             init();
             std::filesystem::remove(japanese / "My Files" / "g_sorted.txt");
@@ -461,6 +547,84 @@ private slots:
             QCOMPARE(text1->text(), typed.text);  // shown as typed
         }
         QDir::setCurrent(savedDir);
+    }
+
+    // Sorts what Text1 names, ending the program; returns the one box it showed.
+    QString sortToTheEnd() {
+        std::vector<Seen> seen;
+        ModalScript sort({answer(QMessageBox::Ok, &seen)});
+        auto* sortButton = control<QPushButton>("Command2");
+        const int status = runProgramLoop([sortButton] { sortButton->click(); });
+        if (status != 0 || seen.size() != 1) return QStringLiteral("status %1, %2 boxes").arg(status).arg(seen.size());
+        return seen[0].text;
+    }
+
+    void typingAtStartOrAfterTabReplacesTheInvitation() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("g.txt", "a\tb\r\nabc\td\r\n");
+        struct Case {
+            const char* name;
+            int tabs;  // Tab presses before the path comes: four go round to Text1 again
+            bool pasted;
+        };
+        for (const Case& c : {Case{"typed at start", 0, false}, Case{"pasted at start", 0, true},
+                              Case{"typed after Tab round", 4, false}}) {
+            init();
+            std::filesystem::remove(folder.path() / "g_sorted.txt");
+            auto* text1 = control<QLineEdit>("Text1");
+            for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() == text1, c.name);
+            if (c.pasted) {
+                QApplication::clipboard()->setText(nativeText(input));
+                QTest::keySequence(text1, QKeySequence::Paste);
+            } else {
+                QTest::keyClicks(text1, nativeText(input));
+            }
+            QVERIFY2(text1->text() == nativeText(input), qPrintable(QStringLiteral("%1: %2").arg(c.name, text1->text())));
+            QCOMPARE(sortToTheEnd(), nativeText(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
+        }
+    }
+
+    void whatAnAssistiveToolPutsInText1IsWhatSortTakes() {
+        const TemporaryFolder folder;
+        const auto chosen = folder.write("chosen.txt", "a\tb\r\n");
+        const auto input = folder.write("g.txt", "a\tb\r\nabc\td\r\n");
+        const QString path = nativeText(input);
+        struct Case {
+            const char* name;
+            bool browseFirst;
+            std::function<void(QAccessibleInterface*)> put;
+        };
+        // As AT-SPI's EditableText reaches the widget: SetTextContents replaces, InsertText inserts.
+        const Case cases[] = {
+            {"contents replaced", false,
+             [&](QAccessibleInterface* a) { a->editableTextInterface()->replaceText(0, a->textInterface()->characterCount(), path); }},
+            {"value set", false, [&](QAccessibleInterface* a) { a->setText(QAccessible::Value, path); }},
+            {"inserted into an emptied box", false,
+             [&](QAccessibleInterface* a) {
+                 a->editableTextInterface()->deleteText(0, a->textInterface()->characterCount());
+                 a->editableTextInterface()->insertText(0, path);
+             }},
+            {"replacing a name chosen with Browse", true,
+             [&](QAccessibleInterface* a) { a->editableTextInterface()->replaceText(0, a->textInterface()->characterCount(), path); }},
+        };
+        for (const Case& c : cases) {
+            init();
+            std::filesystem::remove(folder.path() / "g_sorted.txt");
+            if (c.browseFirst) {
+                ModalScript browse({chooseFile(chosen)});
+                QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+                waitFor(browse);
+            }
+            QAccessibleInterface* text1 = QAccessible::queryAccessibleInterface(control<QLineEdit>("Text1"));
+            QVERIFY2(text1 != nullptr && text1->editableTextInterface() != nullptr, c.name);
+            c.put(text1);
+            QCOMPARE(control<QLineEdit>("Text1")->text(), path);
+            QVERIFY2(sortToTheEnd() == nativeText(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.", c.name);
+            QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
+            QVERIFY2(!std::filesystem::exists(folder.path() / "chosen_sorted.txt"), c.name);
+        }
     }
 
     void aDroppedFileIsChosenAndAFolderIsRefused() {
@@ -623,6 +787,57 @@ private slots:
             const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
             QCOMPARE(seen.at(0).text, nativeText(output) + " was successfully sorted and saved.");
         }
+    }
+
+    void screenReadersHearText1NamedByLabel1() {
+        QAccessibleInterface* text1 = QAccessible::queryAccessibleInterface(control<QLineEdit>("Text1"));
+        QAccessibleInterface* label1 = QAccessible::queryAccessibleInterface(control<QLabel>("Label1"));
+        QVERIFY(text1 != nullptr && label1 != nullptr);
+        QCOMPARE(text1->text(QAccessible::Name), control<QLabel>("Label1")->text());
+        QCOMPARE(text1->text(QAccessible::Value), QStringLiteral("Enter or browse a file name to sort"));
+        const auto labelledBy = text1->relations(QAccessible::Label);
+        QCOMPARE(labelledBy.size(), 1);
+        QCOMPARE(labelledBy.front().first->object(), control<QLabel>("Label1"));
+        const auto labels = label1->relations(QAccessible::Labelled);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.front().first->object(), control<QLineEdit>("Text1"));
+    }
+
+    void theProgressBarIsNamedAndReadAsAPercentageWithNothingToDo() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("big.txt", slowGlossary());
+        form->setSortOptions(readInTinyBlocks());
+        typePath(input);
+        QString name, valueText, shownText;
+        QAccessible::Role role = QAccessible::NoRole;
+        double current = -1, minimum = -1, maximum = -1, expected = -2;
+        bool hasActions = true;
+        ModalScript cancel({[&](QWidget* modal) {
+            auto* bar = modal->findChild<QProgressBar*>();
+            QVERIFY2(bar != nullptr, "the progress window should have a bar");
+            QTRY_VERIFY(bar->value() > 0);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+            QVERIFY(accessible != nullptr && accessible->valueInterface() != nullptr);
+            role = accessible->role();
+            name = accessible->text(QAccessible::Name);
+            valueText = accessible->text(QAccessible::Value);
+            shownText = bar->text();
+            current = accessible->valueInterface()->currentValue().toDouble();
+            expected = bar->value() / 10.0;
+            minimum = accessible->valueInterface()->minimumValue().toDouble();
+            maximum = accessible->valueInterface()->maximumValue().toDouble();
+            hasActions = accessible->actionInterface() != nullptr && !accessible->actionInterface()->actionNames().isEmpty();
+            modal->findChild<QPushButton*>()->click();
+        }});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(cancel);
+        QCOMPARE(role, QAccessible::ProgressBar);
+        QCOMPARE(name, "Sorting " + nativeText(input) + QString::fromUtf8(" \xE2\x80\xA6"));
+        QCOMPARE(minimum, 0.0);
+        QCOMPARE(maximum, 100.0);
+        QCOMPARE(current, expected);  // of a thousand steps, the share in percent
+        QVERIFY2(valueText.endsWith('%') && valueText == shownText, qPrintable(valueText));
+        QVERIFY(!hasActions);
     }
 
     void aQuestionDuringALongSortComesAboveTheProgressWindow() {

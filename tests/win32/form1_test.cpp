@@ -203,6 +203,126 @@ TEST_F(Form1Window, OpensAsDesigned) {
     EXPECT_EQ(GetFocus(), control(Form1::kText1));
 }
 
+// The system's accessibility names a control that has no text of its own by the label before it
+// in z-order, and reads a progress bar's value as a percentage.
+TEST_F(Form1Window, ScreenReadersHearText1NamedByLabel1) {
+    const HWND before = GetWindow(control(Form1::kText1), GW_HWNDPREV);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(before), Form1::kLabel1);
+    wchar_t kind[16] = {};
+    GetClassNameW(before, kind, 16);
+    EXPECT_EQ(_wcsicmp(kind, L"Static"), 0);
+    EXPECT_EQ(textOf(before), L"Enter the full path to the text file to sort in descending order of the number of "
+                              L"source word, phrase or sentence characters:");
+    EXPECT_EQ(GetWindow(before, GW_HWNDPREV), nullptr);  // nothing before the label for a reader to take
+}
+
+// "Make text bigger": the system's message font, in pixels at the screen's scale, while a test runs.
+class LargerMessageFont : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        saved_.cbSize = sizeof saved_;
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved_, &saved_, 0));
+        enlarge();
+    }
+    void TearDown() override { restore(); }
+    void enlarge() {
+        NONCLIENTMETRICSW larger = saved_;
+        larger.lfMessageFont.lfHeight = -GetParam();
+        ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, 0));
+        changed_ = true;
+    }
+    void restore() {
+        if (changed_) SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved_, &saved_, 0);
+        changed_ = false;
+    }
+    static int expectedWidth(int fontPixels) {
+        const HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return static_cast<int>(714.0 * dpi / 96 * (fontPixels * 72.0 / dpi / 9.0) + 0.5);
+    }
+
+private:
+    NONCLIENTMETRICSW saved_{};
+    bool changed_ = false;
+};
+
+// What a control's text needs in its own font: the label's lines in its width; of one line, its
+// width and the height of its letters (the font's em, as a box's line spacing may exceed its room).
+SIZE neededFor(HWND control, bool wrapped, int width) {
+    const HDC dc = GetDC(control);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    const std::wstring text = textOf(control);
+    RECT needed{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_NOPREFIX | (wrapped ? DT_WORDBREAK : DT_SINGLELINE));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return {needed.right, wrapped ? needed.bottom : metrics.tmHeight - metrics.tmInternalLeading};
+}
+
+TEST_P(LargerMessageFont, GrowsTheWindowSoThatEveryTextFitsAndNothingOverlaps) {
+    Form1 form;
+    ASSERT_TRUE(form.show(SW_SHOWNORMAL));
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const double growth = GetParam() * 72.0 / dpi / 9.0;  // against the design's 9-point font
+    RECT client{};
+    GetClientRect(form.window(), &client);
+    EXPECT_EQ(client.right, expectedWidth(GetParam()));
+    EXPECT_EQ(client.bottom, static_cast<int>(109.0 * dpi / 96 * growth + 0.5));
+    const int ids[] = {Form1::kLabel1, Form1::kText1, Form1::kCommand1, Form1::kCommand2, Form1::kCommand3};
+    for (const int id : ids) {
+        const HWND control = GetDlgItem(form.window(), id);
+        RECT placed{};
+        GetWindowRect(control, &placed);
+        MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&placed), 2);
+        const std::string name = sorting::narrow(textOf(control)).substr(0, 12);
+        RECT inner{};
+        GetClientRect(control, &inner);
+        if (id == Form1::kText1) {
+            SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));  // where the edit draws its text
+        } else if (id != Form1::kLabel1) {
+            InflateRect(&inner, -3, -3);  // a push button's edges and focus rectangle
+        }
+        const SIZE needed = neededFor(control, id == Form1::kLabel1, inner.right - inner.left);
+        EXPECT_LE(needed.cx, inner.right - inner.left) << name;
+        EXPECT_LE(needed.cy, inner.bottom - inner.top) << name;
+        RECT inside{};
+        EXPECT_TRUE(IntersectRect(&inside, &placed, &client) && EqualRect(&inside, &placed)) << name << " leaves the window";
+        for (const int other : ids) {
+            RECT theirs{}, both{};
+            GetWindowRect(GetDlgItem(form.window(), other), &theirs);
+            MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&theirs), 2);
+            if (other != id) {
+                EXPECT_FALSE(IntersectRect(&both, &placed, &theirs)) << name << " overlaps " << other;
+            }
+        }
+    }
+}
+
+TEST_P(LargerMessageFont, ChangedWhileTheWindowIsOpenLaysItOutAgain) {
+    restore();
+    Form1 form;
+    ASSERT_TRUE(form.show(SW_SHOWNORMAL));
+    RECT client{};
+    GetClientRect(form.window(), &client);
+    const int before = client.right;
+    enlarge();
+    SendMessageW(form.window(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, reinterpret_cast<LPARAM>(L"WindowMetrics"));
+    GetClientRect(form.window(), &client);
+    EXPECT_GT(client.right, before);
+    EXPECT_EQ(client.right, expectedWidth(GetParam()));
+}
+
+// 12 and 13.5 points at 96 dots per inch: 133 % and 150 % of the design's font.
+INSTANTIATE_TEST_SUITE_P(MessageFont, LargerMessageFont, ::testing::Values(16, 18),
+                         [](const auto& info) { return std::to_string(info.param) + "Pixels"; });
+
 TEST_F(Form1Window, TabMovesThroughTheControlsInOrder) {
     std::vector<int> order;
     std::deque<Script::Step> steps;
@@ -423,6 +543,71 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedName{"RelativeToTheWorkingFolder", [](const std::filesystem::path&) { return std::wstring(L"My Files\\g.txt"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ReachedText1 {
+    const char* name;
+    int tabs;  // Tab presses before the path comes: four go round to Text1 again
+    bool pasted;
+};
+
+void PrintTo(const ReachedText1& c, std::ostream* out) { *out << c.name; }
+
+class TypingReplacesTheInvitation : public Form1Window, public ::testing::WithParamInterface<ReachedText1> {};
+
+TEST_P(TypingReplacesTheInvitation, AndSortTakesWhatWasTyped) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "a\tb\r\nabc\td\r\n");
+    std::deque<Script::Step> steps;
+    for (int i = 0; i < GetParam().tabs; ++i) steps.push_back([&] { key(GetFocus(), VK_TAB); });
+    std::wstring shown;
+    bool focusInText1 = false;
+    steps.push_back([&] {
+        const HWND text1 = control(Form1::kText1);
+        focusInText1 = GetFocus() == text1;
+        if (GetParam().pasted) {
+            SendMessageW(text1, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide(input).c_str()));
+        } else {
+            for (const wchar_t c : wide(input)) SendMessageW(text1, WM_CHAR, c, 0);
+        }
+    });
+    steps.push_back([&] {
+        shown = textOf(control(Form1::kText1));
+        click(Form1::kCommand2);
+    });
+    Script script(form, steps, {answer(IDOK, &seen)});
+    EXPECT_EQ(script.run(), 0);
+    EXPECT_TRUE(focusInText1);
+    EXPECT_EQ(shown, wide(input));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Text1, TypingReplacesTheInvitation,
+                         ::testing::Values(ReachedText1{"TypedAtStart", 0, false}, ReachedText1{"PastedAtStart", 0, true},
+                                           ReachedText1{"TypedAfterTabRound", 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An assistive tool sets an edit control's text as the system's accessibility does: WM_SETTEXT.
+TEST_F(Form1Window, WhatAnAssistiveToolPutsInText1IsWhatSortTakes) {
+    const TemporaryFolder folder;
+    const auto chosen = folder.write("chosen.txt", "a\tb\r\n");
+    const auto input = folder.write("g.txt", "a\tb\r\nabc\td\r\n");
+    Script script(form, {Script::act([&] { click(Form1::kCommand1); }),
+                         Script::reply([&](HWND dialog) {
+                             SetDlgItemTextW(dialog, kFileNameBox, wide(chosen).c_str());
+                             press(dialog, IDOK);
+                         }),
+                         Script::act([&] {
+                             SendMessageW(control(Form1::kText1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(input).c_str()));
+                         }),
+                         Script::act([&] { click(Form1::kCommand2); }), Script::reply(answer(IDOK, &seen))});
+    EXPECT_EQ(script.run(), 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "chosen_sorted.txt"));
+}
+
 namespace {
 // What Explorer hands a window that files are dropped on: a DROPFILES block with the names.
 HDROP droppedFiles(const std::vector<std::wstring>& names) {
@@ -519,12 +704,14 @@ TEST_F(Form1Window, ALongSortShowsItsProgressAndCancelThereLeavesEveryFileAsItWa
     sorting::SortOptions slow;
     slow.readBlockSize = 4;
     form.setSortOptions(slow);
-    std::wstring caption;
+    std::wstring caption, barNamedBy;  // the system's accessibility names the bar by the text before it
     bool hasBar = false, form1Disabled = false, form1EnabledAfter = false;
     Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] { click(Form1::kCommand2); }),
                          Script::reply([&](HWND progress) {
                              caption = textOf(progress);
                              hasBar = hasChildOfClass(progress, L"msctls_progress32");
+                             const HWND bar = FindWindowExW(progress, nullptr, L"msctls_progress32", nullptr);
+                             barNamedBy = textOf(GetWindow(bar, GW_HWNDPREV));
                              form1Disabled = !IsWindowEnabled(form.window());
                              press(progress, IDCANCEL);
                          }),
@@ -533,11 +720,50 @@ TEST_F(Form1Window, ALongSortShowsItsProgressAndCancelThereLeavesEveryFileAsItWa
     EXPECT_EQ(script.run(), 7);
     EXPECT_EQ(caption, L"Sort Sources");
     EXPECT_TRUE(hasBar);
+    EXPECT_EQ(barNamedBy, L"Sorting " + wide(input) + L" \u2026");
     EXPECT_TRUE(form1Disabled);
     EXPECT_TRUE(form1EnabledAfter);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"big.txt", "big_sorted.txt"}));
     EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
 }
+
+struct Form1Place {
+    const char* name;
+    double x, y;  // of Form1's top left corner, as shares of the work area's width and height
+};
+
+void PrintTo(const Form1Place& place, std::ostream* out) { *out << place.name; }
+
+class ProgressWindowPlace : public Form1Window, public ::testing::WithParamInterface<Form1Place> {};
+
+TEST_P(ProgressWindowPlace, IsWhollyWithinTheWorkArea) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("big.txt", slowGlossary());
+    sorting::SortOptions slow;
+    slow.readBlockSize = 4;
+    form.setSortOptions(slow);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int x = work.left + static_cast<int>(GetParam().x * (work.right - work.left));
+    const int y = work.top + static_cast<int>(GetParam().y * (work.bottom - work.top));
+    SetWindowPos(form.window(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT placed{};
+    Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] { click(Form1::kCommand2); }),
+                         Script::reply([&](HWND progress) {
+                             GetWindowRect(progress, &placed);
+                             press(progress, IDCANCEL);
+                         })});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    RECT inside{};
+    EXPECT_TRUE(IntersectRect(&inside, &placed, &work) && EqualRect(&inside, &placed))
+        << "progress window at " << placed.left << "," << placed.top << " to " << placed.right << "," << placed.bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, ProgressWindowPlace,
+                         ::testing::Values(Form1Place{"AtTheTopOfTheScreen", 0.2, 0.0},
+                                           Form1Place{"PartlyOffTheBottomRight", 0.8, 0.95}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Window, AShortSortShowsNoProgressWindow) {
     const TemporaryFolder folder;

@@ -6,10 +6,13 @@
 
 #include "typed_name.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +26,29 @@ namespace {
 QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // Qt lays out in logical pixels, which high-DPI screens scale: twips at 96 dots per inch.
-int pixels(int twips) { return form1_design::toPixels(twips, 96); }
+constexpr int kLogicalDpi = 96;
+// Label1's sentence fits its box on two lines in a font a little smaller than the design's.
+constexpr int kLabelPixelsAtDesignFont = 10;
 
 std::filesystem::path pathOf(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
 QString nameOf(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+// The program's icon from the desktop's theme, where it is installed; else the one built in.
+QIcon programIcon() {
+    QIcon builtIn;
+    const QDir sizes(QStringLiteral(":/icon"));
+    for (const QString& file : sizes.entryList(QDir::Files)) builtIn.addFile(sizes.filePath(file));
+    return QIcon::fromTheme(QStringLiteral("sort-sources"), builtIn);
+}
+
+// A typed or pasted name as the file it names: a file manager copies a file:// address.
+QString localName(const QString& typed) {
+    const QString name = QString::fromStdString(typed_name::cleaned(typed.toStdString()));
+    QUrl address(name);
+    if (address.scheme() != QLatin1String("file")) return name;
+    if (address.host() == QLatin1String("localhost")) address.setHost(QString());
+    return address.host().isEmpty() ? address.toLocalFile() : name;  // another computer's file is not here
+}
 
 // The file a drop brings: the first of its addresses, when that is a local file (not a folder).
 QString droppedFile(const QMimeData* data) {
@@ -34,11 +56,6 @@ QString droppedFile(const QMimeData* data) {
     const QUrl& first = data->urls().front();
     if (!first.isLocalFile() || !QFileInfo(first.toLocalFile()).isFile()) return {};
     return first.toLocalFile();
-}
-
-void place(QWidget* widget, const form1_design::Control& design) {
-    widget->setObjectName(text(design.name));
-    widget->setGeometry(pixels(design.left), pixels(design.top), pixels(design.width), pixels(design.height));
 }
 
 }  // namespace
@@ -52,35 +69,31 @@ Form1::Form1(QWidget* parent)
       Command3(new QPushButton(this)),
       CommonDialog1(this) {
     setWindowTitle(text(form1_design::kCaption));
+    setWindowIcon(programIcon());  // the message boxes and dialogs over Form1 show it too
     // A window of fixed size: it can be moved, minimised and closed, not resized or maximised.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips));
 
-    place(Label1, form1_design::kLabel1);
+    for (const auto& [control, design] : controls()) control->setObjectName(text(design->name));
     Label1->setText(text(form1_design::kLabel1.text));
     Label1->setWordWrap(true);  // the whole sentence fits its box on two lines
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont labelFont = Label1->font();
-    labelFont.setPixelSize(10);
-    Label1->setFont(labelFont);
-
-    place(Text1, form1_design::kText1);
+    Label1->setBuddy(Text1);  // names Text1 for screen readers
     Text1->setText(text(form1_design::kText1.text));
-
     for (auto [button, design] : {std::pair{Command1, &form1_design::kCommand1}, std::pair{Command2, &form1_design::kCommand2},
                                   std::pair{Command3, &form1_design::kCommand3}}) {
-        place(button, *design);
         button->setText(text(design->text));
         button->setAutoDefault(false);  // no default button: Enter in Text1 presses nothing
         button->setDefault(false);
         button->installEventFilter(this);  // but Enter presses the button that has the focus
     }
+    layOut();
 
     setTabOrder(Text1, Command1);
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Command3);
     Text1->setFocus();
+    Text1->selectAll();  // typing or pasting replaces the invitation, as Tab into it does
 
     connect(Command1, &QPushButton::clicked, this, &Form1::browse);
     connect(Command2, &QPushButton::clicked, this, &Form1::sort);
@@ -89,14 +102,41 @@ Form1::Form1(QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, Command3, &QPushButton::click);
-    // The label invites typing or pasting the path, so what is typed names the file to sort;
-    // Text1 shows it as typed.
-    connect(Text1, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        FileName = nameOf(typed_name::fullPath(typed.toStdString(), true));
+    // What Text1 shows names the file to sort, however it got there: typed, pasted, or set by an
+    // assistive tool. The invitation it opens with names none.
+    connect(Text1, &QLineEdit::textChanged, this, [this](const QString& shown) {
+        FileName = nameOf(typed_name::fullPath(localName(shown).toStdString()));
     });
     // A file dropped anywhere on the window, Text1 included, is chosen as Browse would choose it.
     setAcceptDrops(true);
     Text1->setAcceptDrops(false);
+}
+
+std::array<std::pair<QWidget*, const form1_design::Control*>, 5> Form1::controls() const {
+    return {{{Label1, &form1_design::kLabel1},
+             {Text1, &form1_design::kText1},
+             {Command1, &form1_design::kCommand1},
+             {Command2, &form1_design::kCommand2},
+             {Command3, &form1_design::kCommand3}}};
+}
+
+void Form1::layOut() {
+    // The font as the desktop sets it, in points, or in pixels, which Qt gives in points as matched.
+    const double points = font().pointSizeF() > 0 ? font().pointSizeF() : QFontInfo(font()).pointSizeF();
+    const double growth = form1_design::growthFor(points);
+    auto pixels = [growth](int twips) { return form1_design::toPixels(twips, kLogicalDpi, growth); };
+    setFixedSize(pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips));
+    for (const auto& [control, design] : controls()) {
+        control->setGeometry(pixels(design->left), pixels(design->top), pixels(design->width), pixels(design->height));
+    }
+    QFont labelFont = font();
+    labelFont.setPixelSize(static_cast<int>(kLabelPixelsAtDesignFont * growth + 0.5));
+    Label1->setFont(labelFont);
+}
+
+void Form1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) layOut();  // the desktop's font changed while the window is open
+    QWidget::changeEvent(event);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
@@ -132,9 +172,10 @@ void Form1::dropEvent(QDropEvent* event) {
     choose(file);
 }
 
+// A chosen name is taken exactly as the dialog or the drop reports it, not trimmed as typing is.
 void Form1::choose(const QString& fileName) {
+    Text1->setText(fileName);
     FileName = fileName;
-    Text1->setText(FileName);
 }
 
 void Form1::browse() {

@@ -2,10 +2,14 @@
 // The program's one window: choose a glossary (Browse, or type its path), Sort it, or Cancel.
 
 #include "common_dialog.h"
+#include "form1_design.h"
 #include "sort_command.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <array>
+#include <utility>
 
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -24,6 +28,7 @@ public:
     void setSortOptions(const sorting::SortOptions& options);
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -35,6 +40,11 @@ private slots:
     void cancel();
 
 private:
+    // Each control with its place in the design.
+    std::array<std::pair<QWidget*, const form1_design::Control*>, 5> controls() const;
+    // Places the window and its controls for the desktop's font: as designed at the design's font,
+    // all grown alike by a larger one.
+    void layOut();
     void choose(const QString& fileName);
     QLabel* Label1;
     QLineEdit* Text1;

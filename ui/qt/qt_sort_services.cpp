@@ -2,6 +2,7 @@
 
 #include "form1_design.h"
 #include "message_box.h"
+#include "progress_bar.h"
 #include "progress_design.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,9 @@ void QtSortServices::endProgram() {
 
 bool QtSortServices::progress(double share) {
     if (progress_ == nullptr && schedule_.opensAt(share)) {
-        progress_ = new QProgressDialog(text(progress_design::text(fileName_.toStdString())), text(progress_design::kCancel),
-                                        0, progress_design::kBarSteps, window_);
+        const QString shown = text(progress_design::text(fileName_.toStdString()));
+        progress_ = new QProgressDialog(shown, text(progress_design::kCancel), 0, progress_design::kBarSteps, window_);
+        progress_->setBar(new SortProgressBar(shown, progress_design::kBarSteps));
         progress_->setWindowTitle(text(form1_design::kApplicationTitle));
         progress_->setWindowModality(Qt::WindowModal);  // Form1 takes no input, as under a message box
         progress_->setMinimumDuration(0);

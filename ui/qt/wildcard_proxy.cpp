@@ -1,20 +1,36 @@
 #include "wildcard_proxy.h"
 
-#include "file_filter.h"
 #include "natural_order.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileSystemModel>
 
-void WildcardProxy::setPatterns(std::vector<std::string> patterns) {
-    patterns_ = std::move(patterns);
+#include <algorithm>
+
+namespace {
+// Letters match regardless of case; and as on Windows, "NAME.*" (so "*.*") takes a name without a
+// dot too. Each pattern is one: QDir would split a single string at spaces.
+bool matches(const QString& pattern, const QString& fileName) {
+    if (pattern.endsWith(QLatin1String(".*")) && !fileName.contains(u'.') &&
+        QDir::match(QStringList{pattern.chopped(2)}, fileName)) {
+        return true;
+    }
+    return QDir::match(QStringList{pattern}, fileName);
+}
+}  // namespace
+
+void WildcardProxy::setPatterns(const std::vector<std::string>& patterns) {
+    patterns_.clear();
+    for (const std::string& pattern : patterns) patterns_ << QString::fromStdString(pattern);
     invalidateFilter();
 }
 
 bool WildcardProxy::accepts(const QModelIndex& sourceIndex) const {
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
     if (files == nullptr || files->isDir(sourceIndex)) return true;
-    return file_filter::matchesAny(patterns_, files->fileName(sourceIndex).toStdString());
+    const QString name = files->fileName(sourceIndex);
+    return std::any_of(patterns_.begin(), patterns_.end(), [&name](const QString& pattern) { return matches(pattern, name); });
 }
 
 bool WildcardProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {

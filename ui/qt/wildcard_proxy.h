@@ -4,6 +4,7 @@
 // folders first, then files, by the column chosen, names in natural order.
 
 #include <QSortFilterProxyModel>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ class WildcardProxy : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
-    void setPatterns(std::vector<std::string> patterns);
+    void setPatterns(const std::vector<std::string>& patterns);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -22,5 +23,5 @@ protected:
 private:
     bool accepts(const QModelIndex& sourceIndex) const;
 
-    std::vector<std::string> patterns_;
+    QStringList patterns_;
 };

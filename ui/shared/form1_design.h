@@ -38,9 +38,19 @@ inline constexpr std::string_view kBrowseFilter =
     "\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB (*.txt)|*.txt|"
     "\xE3\x81\x99\xE3\x81\xB9\xE3\x81\xA6\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB(*.*)|*.*";
 
-// Twips to device units at the given resolution; the designed sizes are whole pixels at 96 dpi.
-constexpr int toPixels(int twips, int dotsPerInch) {
-    return (twips * dotsPerInch + kTwipsPerInch / 2) / kTwipsPerInch;
+// The desktop font the design was laid out for: 9 points, as both desktops' message font then was.
+inline constexpr double kDesignFontPoints = 9.0;
+
+// How much a desktop font larger than the design's grows the whole window, so that every text
+// fits; a font no larger leaves it as designed.
+constexpr double growthFor(double desktopFontPoints) {
+    return desktopFontPoints > kDesignFontPoints ? desktopFontPoints / kDesignFontPoints : 1.0;
+}
+
+// Twips to device units at the given resolution and growth; the designed sizes are whole pixels
+// at 96 dpi.
+constexpr int toPixels(int twips, int dotsPerInch, double growth = 1.0) {
+    return static_cast<int>(twips * dotsPerInch * growth / kTwipsPerInch + 0.5);
 }
 
 }  // namespace form1_design

@@ -9,6 +9,7 @@
 #include "typed_name.h"
 #include "text/wide_text.h"
 
+#include <cstdlib>
 #include <memory>
 
 using sorting::narrow;
@@ -126,6 +127,7 @@ bool Form1::show(int showCommand) {
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
     SetFocus(Text1);
+    SendMessageW(Text1, EM_SETSEL, 0, -1);  // typing or pasting replaces the invitation, as Tab into it does
     return true;
 }
 
@@ -136,19 +138,26 @@ void Form1::createControls() {
                                WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    // Created in tab order: the keyboard focus follows the order of creation.
-    settingText1_ = true;
+    // Created in tab order: the keyboard focus follows the order of creation. The label comes just
+    // before Text1, as the system's accessibility names a text box by the label before it.
+    Label1 = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kLabel1, form1_design::kLabel1);
     Text1 = create(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kText1, form1_design::kText1);
-    settingText1_ = false;
+    FileName.clear();  // the invitation names no file
     Command1 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand1, form1_design::kCommand1);
     Command2 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand2, form1_design::kCommand2);
     Command3 = create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kCommand3, form1_design::kCommand3);
-    Label1 = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kLabel1, form1_design::kLabel1);
 }
 
 void Form1::layOut(UINT dpi, int left, int top) {
     dpi_ = dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
-    auto pixels = [this](int twips) { return form1_design::toPixels(twips, static_cast<int>(dpi_)); };
+    // The system's message font at this scale ("Make text bigger" enlarges it): a font larger than
+    // the design's grows the whole window alike.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_);
+    const double fontPoints = std::abs(metrics.lfMessageFont.lfHeight) * 72.0 / dpi_;
+    const double growth = form1_design::growthFor(fontPoints);
+    auto pixels = [this, growth](int twips) { return form1_design::toPixels(twips, static_cast<int>(dpi_), growth); };
     const int width = pixels(form1_design::kClientWidthTwips), height = pixels(form1_design::kClientHeightTwips);
     RECT frame{0, 0, width, height};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, dpi_);
@@ -162,10 +171,7 @@ void Form1::layOut(UINT dpi, int left, int top) {
                      frame.bottom - frame.top + height - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
 
-    // The system's message font at this scale; the label's steps down from it only if its text would not fit.
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_);
+    // The label's font steps down from the message font only if its text would not fit.
     const HFONT oldDialogFont = dialogFont_, oldLabelFont = labelFont_;
     dialogFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
     labelFont_ = fontThatFits(metrics.lfMessageFont, widen(form1_design::kLabel1.text), pixels(form1_design::kLabel1.width),
@@ -206,14 +212,15 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             cancel();
             return 0;
         case kText1:
-            // The label invites typing or pasting the path, so what is typed names the file to
-            // sort; Text1 shows it as typed.
-            if (HIWORD(wParam) == EN_CHANGE && !settingText1_) {
-                const int length = GetWindowTextLengthW(Text1);
-                std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
-                GetWindowTextW(Text1, typed.data(), length + 1);
-                typed.resize(static_cast<std::size_t>(length));
-                FileName = typed_name::fullPath(narrow(typed), false).wstring();
+            // What Text1 shows names the file to sort, however it got there: typed, pasted, or
+            // set by an assistive tool.
+            if (HIWORD(wParam) == EN_CHANGE) {
+                const HWND edit = reinterpret_cast<HWND>(lParam);
+                const int length = GetWindowTextLengthW(edit);
+                std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
+                GetWindowTextW(edit, shown.data(), length + 1);
+                shown.resize(static_cast<std::size_t>(length));
+                FileName = typed_name::fullPath(typed_name::cleaned(narrow(shown))).wstring();
             }
             return 0;
         }
@@ -221,6 +228,13 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         dropped(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETNONCLIENTMETRICS) {  // the message font changed: lay out again where the window is
+            RECT placed{};
+            GetWindowRect(window_, &placed);
+            layOut(dpi_, placed.left, placed.top);
+        }
+        break;
     case WM_DPICHANGED: {  // moved to a monitor of another scale: the system suggests where
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         layOut(HIWORD(wParam), suggested->left, suggested->top);
@@ -254,9 +268,10 @@ void Form1::browse() {
     choose(CommonDialog1.FileName);
 }
 
+// A chosen name is taken exactly as the dialog or the drop reports it, not trimmed as typing is.
 void Form1::choose(const std::wstring& fileName) {
+    SetWindowTextW(Text1, fileName.c_str());
     FileName = fileName;
-    setText1(FileName);
 }
 
 // Of several files dropped, the first; a folder changes nothing.
@@ -279,12 +294,6 @@ bool Form1::pressOnEnter(const MSG& message) const {
     PostMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
                  reinterpret_cast<LPARAM>(message.hwnd));
     return true;
-}
-
-void Form1::setText1(const std::wstring& text) {
-    settingText1_ = true;
-    SetWindowTextW(Text1, text.c_str());
-    settingText1_ = false;
 }
 
 int runMessageLoop(Form1& form) {

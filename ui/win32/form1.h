@@ -42,7 +42,6 @@ private:
     void cancel();
     void choose(const std::wstring& fileName);
     void dropped(HDROP drop);
-    void setText1(const std::wstring& text);
 
     HWND window_ = nullptr;
     HWND Label1 = nullptr;
@@ -58,7 +57,6 @@ private:
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HFONT dialogFont_ = nullptr;
     HFONT labelFont_ = nullptr;
-    bool settingText1_ = false;
     HWND lastFocus_ = nullptr;
 };
 

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 constexpr int kBar = 200;
 constexpr int kText = 201;
@@ -15,6 +17,20 @@ int scaled(int pixels) {
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return MulDiv(pixels, dpi > 0 ? dpi : 96, 96);
+}
+// Centred over the owner, but wholly within the work area of the owner's monitor (its title bar
+// included), wherever the owner lies.
+POINT placeOver(HWND owner, int width, int height) {
+    RECT over{};
+    GetWindowRect(owner, &over);
+    POINT at{over.left + (over.right - over.left - width) / 2, over.top + (over.bottom - over.top - height) / 2};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return at;
+    const RECT& work = monitor.rcWork;
+    at.x = std::max(work.left, std::min(at.x, work.right - width));
+    at.y = std::max(work.top, std::min(at.y, work.bottom - height));
+    return at;
 }
 }  // namespace
 
@@ -40,14 +56,11 @@ ProgressWindow::ProgressWindow(HWND owner, const std::wstring& text) : owner_(ow
     const int width = scaled(440), margin = scaled(12), line = scaled(20), buttonWidth = scaled(80), buttonHeight = scaled(24);
     RECT frame{0, 0, width, margin + 2 * line + margin + line + margin + buttonHeight + margin};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    RECT over{};
-    GetWindowRect(owner, &over);
     const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+    const POINT at = placeOver(owner, frameWidth, frameHeight);
     window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName,
-                              sorting::widen(form1_design::kApplicationTitle).c_str(), style,
-                              over.left + (over.right - over.left - frameWidth) / 2,
-                              over.top + (over.bottom - over.top - frameHeight) / 2, frameWidth, frameHeight, owner,
-                              nullptr, instance, this);
+                              sorting::widen(form1_design::kApplicationTitle).c_str(), style, at.x, at.y, frameWidth,
+                              frameHeight, owner, nullptr, instance, this);
     auto child = [&](const wchar_t* kind, const wchar_t* caption, DWORD childStyle, int id, int x, int y, int w, int h) {
         const HWND control = CreateWindowExW(0, kind, caption, WS_CHILD | WS_VISIBLE | childStyle, x, y, w, h, window_,
                                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
