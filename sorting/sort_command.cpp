@@ -203,8 +203,7 @@ Step SortRun::createOutput(OutputFile& output) {
 }
 
 Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
-    OutputLayout layout(found.counts, mark_.bytes.size());
-    found.counts = TabPositionCounts();  // the layout holds all the second reading needs of them
+    OutputLayout layout(found.counts, mark_.bytes.size());  // takes the counts: it holds all the second reading needs of them
     // The writer and the disk are the bottleneck: two readers keep them busy.
     const std::size_t readers = threads_ <= 1 ? 0 : std::clamp<std::size_t>(threads_ - 1, 1, 2);
     const SecondReadingSettings settings{options_.writeBufferSize, options_.keptBackBytes, readers, options_.progressEvery,

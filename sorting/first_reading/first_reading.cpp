@@ -93,36 +93,39 @@ Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& resul
             if (!team.start(readParts)) break;
         }
         if (team.size() > 0) {
-            const Step step = serveQuestions(calls, queue);
+            const Step step = serveQuestions(calls, queue, result);
             team.stop();
             team.join();
             SORT_TRY(step);
         } else {
-            SORT_TRY(readOnCallingThread(calls));
+            SORT_TRY(readOnCallingThread(calls, result));
         }
     } else {
-        SORT_TRY(readOnCallingThread(calls));
-    }
-    for (auto& part : parts_) {  // each part's findings go as soon as they are merged
-        result.counts.add(part->counts);
-        result.longLines.insert(result.longLines.end(), part->longLines.begin(), part->longLines.end());
-        part.reset();
+        SORT_TRY(readOnCallingThread(calls, result));
     }
     parts_.clear();
     return Step::done();
 }
 
-Step FirstReading::readOnCallingThread(const FirstReadingCalls& calls) {
+void FirstReading::merge(Part& part, FirstReadingResult& result) {
+    result.counts.add(part.counts);
+    part.counts = TabPositionCounts();
+    result.longLines.insert(result.longLines.end(), part.longLines.begin(), part.longLines.end());
+    part.longLines = std::deque<LongLine>();
+}
+
+Step FirstReading::readOnCallingThread(const FirstReadingCalls& calls, FirstReadingResult& result) {
     for (const auto& part : parts_) {
         DirectSink sink(calls, *this, part->bytesRead);
         const std::error_code error = readPart(*part, sink);
         SORT_TRY(sink.end());
         if (error) return failures_.reading(error);
+        merge(*part, result);
     }
     return Step::done();
 }
 
-Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue) {
+Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue, FirstReadingResult& result) {
     auto next = std::chrono::steady_clock::now() + settings_.progressEvery;
     while (queue.current() < parts_.size()) {
         NoTabLine question;
@@ -135,6 +138,7 @@ Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue&
             case QuestionQueue::Next::PartFinished:
                 // The first failure in file order is the one to tell: later parts may have read a changed file.
                 if (parts_[current]->error) return failures_.reading(parts_[current]->error);
+                merge(*parts_[current], result);  // its thread is done with it
                 break;
             case QuestionQueue::Next::TimeToReport:
                 // Even with nothing new (a read that takes long), so that the window stays alive.

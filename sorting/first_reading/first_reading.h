@@ -73,8 +73,10 @@ private:
     class DirectSink;
 
     std::error_code readPart(Part& part, Sink& sink);
-    Step readOnCallingThread(const FirstReadingCalls& calls);
-    Step serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue);
+    Step readOnCallingThread(const FirstReadingCalls& calls, FirstReadingResult& result);
+    Step serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue, FirstReadingResult& result);
+    // Adds a finished part's findings to the whole file's, in file order, and lets them go.
+    void merge(Part& part, FirstReadingResult& result);
     std::uint64_t bytesRead() const;
 
     InputFile& file_;

@@ -35,12 +35,12 @@ void TabPositionCounts::add(const TabPositionCounts& other) {
     }
 }
 
-std::vector<TabPositionCounts::Entry> TabPositionCounts::beyondHighestFirst() const {
-    std::vector<Entry> entries;
-    entries.reserve(beyondCount_);
-    for (const Entry& entry : beyond_) {
-        if (entry.position != 0) entries.push_back(entry);
-    }
+std::vector<TabPositionCounts::Entry> TabPositionCounts::takeBeyondHighestFirst() {
+    // In place: the table's own memory holds the sorted entries, so no second copy is needed.
+    std::vector<Entry> entries = std::move(beyond_);
+    beyond_ = std::vector<Entry>();
+    beyondCount_ = 0;
+    std::erase_if(entries, [](const Entry& entry) { return entry.position == 0; });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.position > b.position; });
     return entries;
 }

@@ -22,13 +22,15 @@ public:
     }
     void add(const TabPositionCounts& other);
 
-    // Calls `visit(tabPosition, bytes)` for every position with lines, highest first and 0 last.
+    // Calls `visit(tabPosition, bytes)` for every position with lines, highest first and 0 last,
+    // and empties the counts as it goes, so that what is built from them need not sit beside them.
     template <class Visit>
-    void forEachHighestFirst(Visit visit) const {
-        for (const Entry& entry : beyondHighestFirst()) visit(entry.position, entry.bytes);
+    void takeHighestFirst(Visit visit) {
+        for (const Entry& entry : takeBeyondHighestFirst()) visit(entry.position, entry.bytes);
         for (std::uint64_t k = kDirect; k-- > 0;) {
             if (direct_[k] != 0) visit(k, direct_[k]);
         }
+        direct_ = std::vector<std::uint64_t>();
     }
 
     static constexpr std::uint64_t kDirect = 4096;
@@ -39,7 +41,7 @@ private:
         std::uint64_t bytes = 0;
     };
     void countBeyond(std::uint64_t tabPosition, std::uint64_t bytes);
-    std::vector<Entry> beyondHighestFirst() const;
+    std::vector<Entry> takeBeyondHighestFirst();
 
     std::vector<std::uint64_t> direct_;
     std::vector<Entry> beyond_;  // open addressing; a power of two in size, or empty

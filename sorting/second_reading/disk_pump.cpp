@@ -1,6 +1,7 @@
 #include "second_reading/disk_pump.h"
 
 #include <algorithm>
+#include <new>
 
 namespace sorting {
 
@@ -10,7 +11,11 @@ void DiskPump::settled(std::uint64_t from, std::uint64_t to) {
     if (!ranges_.empty() && ranges_.back().second == from) {
         ranges_.back().second = to;  // regions written one after the other make one range
     } else {
-        ranges_.emplace_back(from, to);
+        try {
+            ranges_.emplace_back(from, to);
+        } catch (const std::bad_alloc&) {  // handing pages on early only saves time: the flush takes them
+            return;
+        }
     }
     pending_ += to - from;
     // The ranges wait in memory: no more than a fixed number of them, however many regions there are.

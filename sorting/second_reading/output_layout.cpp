@@ -4,10 +4,10 @@
 
 namespace sorting {
 
-OutputLayout::OutputLayout(const TabPositionCounts& counts, std::uint64_t start)
+OutputLayout::OutputLayout(TabPositionCounts& counts, std::uint64_t start)
     : start_(start), direct_(TabPositionCounts::kDirect, kNoSlot) {
     std::uint64_t offset = start;
-    counts.forEachHighestFirst([&](std::uint64_t position, std::uint64_t bytes) {
+    counts.takeHighestFirst([&](std::uint64_t position, std::uint64_t bytes) {
         const auto slot = static_cast<std::uint32_t>(slots_.size());
         if (position < TabPositionCounts::kDirect) {
             direct_[position] = slot;
@@ -17,6 +17,8 @@ OutputLayout::OutputLayout(const TabPositionCounts& counts, std::uint64_t start)
         slots_.push_back({offset, offset + bytes});
         offset += bytes;
     });
+    slots_.shrink_to_fit();
+    beyond_.shrink_to_fit();
 }
 
 std::uint32_t OutputLayout::slotFor(std::uint64_t tabPosition) const {

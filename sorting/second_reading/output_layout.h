@@ -22,8 +22,9 @@ public:
         std::uint64_t end = 0;     // one past the region of this position
     };
 
-    // The regions of the whole file's `counts`, after `start` (the byte-order mark).
-    OutputLayout(const TabPositionCounts& counts, std::uint64_t start);
+    // The regions of the whole file's `counts`, after `start` (the byte-order mark). Takes the
+    // counts, which are empty afterwards.
+    OutputLayout(TabPositionCounts& counts, std::uint64_t start);
 
     std::uint32_t slotFor(std::uint64_t tabPosition) const;
     Slot& slot(std::uint32_t index) { return slots_[index]; }

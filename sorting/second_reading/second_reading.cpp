@@ -47,7 +47,6 @@ struct Roles {
     Rounds& rounds;
     HandOver& handOver;
     RegionWriter& writer;
-    DiskPump& pump;
     const OutputLayout& layout;
     const TextEncoding& encoding;
     FirstFailure& failure;
@@ -100,7 +99,7 @@ Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
     RegionWriter writer(output_, layout_, settings_.keptBackBytes,
                         [&pump](std::uint64_t from, std::uint64_t to) { pump.settled(from, to); });
     FirstFailure failure(stop);
-    Roles roles{rounds, handOver, writer, pump, layout_, encoding_, failure};
+    Roles roles{rounds, handOver, writer, layout_, encoding_, failure};
     ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
 
     const bool alone = settings_.readers == 0;
