@@ -3,6 +3,7 @@
 #include "text/byte_order_mark.h"
 #include "failure_messages.h"
 #include "platform/file_io.h"
+#include "platform/page_buffer.h"
 #include "first_reading/file_parts.h"
 #include "first_reading/first_reading.h"
 #include "messages.h"
@@ -204,6 +205,7 @@ Step SortRun::createOutput(OutputFile& output) {
 
 Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
     OutputLayout layout(found.counts, mark_.bytes.size());  // takes the counts: it holds all the second reading needs of them
+    giveBackFreedMemory();  // the first reading's, before the second takes its own
     // The writer and the disk are the bottleneck: two readers keep them busy.
     const std::size_t readers = threads_ <= 1 ? 0 : std::clamp<std::size_t>(threads_ - 1, 1, 2);
     const SecondReadingSettings settings{options_.writeBufferSize, options_.keptBackBytes, readers, options_.progressEvery,

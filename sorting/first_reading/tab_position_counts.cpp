@@ -5,7 +5,7 @@
 namespace sorting {
 
 void TabPositionCounts::countBeyond(std::uint64_t tabPosition, std::uint64_t bytes) {
-    if (2 * (beyondCount_ + 1) > beyond_.size()) {
+    if (4 * (beyondCount_ + 1) > 3 * beyond_.size()) {
         std::vector<Entry> old(std::max<std::size_t>(16, 2 * beyond_.size()));
         old.swap(beyond_);
         beyondCount_ = 0;

@@ -1,14 +1,14 @@
 #pragma once
 // How many bytes of output the lines of every tab position take, in the whole file or in one part
 // of it. Short source parts are the rule: a plain table for them; the rare long ones in a small
-// hash table of their own, 16 bytes for each position, however many there are.
+// hash table of their own, 16 bytes for each position and a quarter free at least.
 
 #include <cstdint>
 #include <vector>
 
 namespace sorting {
 
-// Owns its counts. Invariant: `beyond_` is half empty at least, and holds each position once.
+// Owns its counts. Invariant: `beyond_` is a quarter empty at least, and holds each position once.
 class TabPositionCounts {
 public:
     TabPositionCounts() : direct_(kDirect) {}

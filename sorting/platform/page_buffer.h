@@ -33,4 +33,8 @@ private:
     std::size_t size_ = 0;
 };
 
+// Gives the heap's freed memory back to the system, where the heap keeps it otherwise: what one
+// reading let go then does not sit beside what the next one takes.
+void giveBackFreedMemory();
+
 }  // namespace sorting

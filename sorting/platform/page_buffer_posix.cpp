@@ -1,6 +1,9 @@
 #include "platform/page_buffer.h"
 
 #include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace sorting {
 
@@ -13,6 +16,12 @@ PageBuffer::PageBuffer(std::size_t size) : size_(size) {
 
 PageBuffer::~PageBuffer() {
     if (data_ != nullptr) ::munmap(data_, size_);
+}
+
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);  // every thread's heap, not only the main one's top
+#endif
 }
 
 }  // namespace sorting

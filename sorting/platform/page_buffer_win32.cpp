@@ -14,4 +14,6 @@ PageBuffer::~PageBuffer() {
     if (data_ != nullptr) VirtualFree(data_, 0, MEM_RELEASE);
 }
 
+void giveBackFreedMemory() { HeapCompact(GetProcessHeap(), 0); }
+
 }  // namespace sorting

@@ -1,6 +1,8 @@
 #include "second_reading/output_layout.h"
 
 #include <algorithm>
+#include <cassert>
+#include <functional>
 
 namespace sorting {
 
@@ -12,7 +14,8 @@ OutputLayout::OutputLayout(TabPositionCounts& counts, std::uint64_t start)
         if (position < TabPositionCounts::kDirect) {
             direct_[position] = slot;
         } else {
-            beyond_.emplace_back(position, slot);
+            assert(slot == beyond_.size());  // the longer positions come first
+            beyond_.push_back(position);
         }
         slots_.push_back({offset, offset + bytes});
         offset += bytes;
@@ -23,9 +26,8 @@ OutputLayout::OutputLayout(TabPositionCounts& counts, std::uint64_t start)
 
 std::uint32_t OutputLayout::slotFor(std::uint64_t tabPosition) const {
     if (tabPosition < TabPositionCounts::kDirect) return direct_[tabPosition];
-    const auto it = std::lower_bound(beyond_.begin(), beyond_.end(), tabPosition,
-                                     [](const auto& entry, std::uint64_t position) { return entry.first > position; });
-    return it == beyond_.end() || it->first != tabPosition ? kNoSlot : it->second;
+    const auto it = std::lower_bound(beyond_.begin(), beyond_.end(), tabPosition, std::greater<>());
+    return it == beyond_.end() || *it != tabPosition ? kNoSlot : static_cast<std::uint32_t>(it - beyond_.begin());
 }
 
 bool OutputLayout::complete() const {

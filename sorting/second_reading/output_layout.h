@@ -6,7 +6,6 @@
 #include "first_reading/tab_position_counts.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace sorting {
@@ -38,7 +37,8 @@ private:
     std::uint64_t start_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> direct_;  // by tab position below TabPositionCounts::kDirect
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> beyond_;  // the longer positions, highest first
+    // The longer positions, highest first: they come first in the output, so each one's slot is its index.
+    std::vector<std::uint64_t> beyond_;
 };
 
 }  // namespace sorting
