@@ -20,6 +20,7 @@ void expectSortShows(std::string_view input, const sorting::TextEncoding& system
         expected.push_back({sorting::kOkOnly, outputName.string() + " was successfully sorted and saved."});
         EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
         EXPECT_EQ(printable(readBytes(outputName)), printable(*output));
+        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
         EXPECT_EQ(services.endings, 1);
     } else {
         EXPECT_EQ(outcome, sorting::SortOutcome::Stopped);

@@ -13,7 +13,7 @@ namespace testing_support {
 // Sorts `input` as glossary.txt in a fresh folder, as the Sort button does, answering `answers`,
 // and checks what a user sees: a question about each of `questions` (lines as shown), in order;
 // then, where `output` holds the sorted file's bytes, the success message, those bytes and the
-// end of the program; without it, a stop with nothing saved.
+// end of the program, with nothing else left in the folder; without it, a stop with nothing saved.
 void expectSortShows(std::string_view input, const sorting::TextEncoding& system, const std::vector<int>& answers,
                      const std::vector<std::string>& questions, const std::optional<std::string>& output,
                      const sorting::SortOptions& options = {});
