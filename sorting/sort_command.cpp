@@ -35,8 +35,8 @@ public:
 
 private:
     Step sort();
-    Step openInput();
-    Step reopenInput();
+    // Each reading opens the input afresh; `again` for the second, which must find the file the first read.
+    Step openInput(bool again);
     Step readMark();
     Step firstReading(FirstReadingResult& found);
     Step checkOutputName();
@@ -45,6 +45,8 @@ private:
     Step commit(OutputFile& output);
     Step ask(const NoTabLine& line);
     Step checkUnchanged();
+    // The file's lines: all of it but a byte-order mark.
+    FilePart lines() const { return {std::min<std::uint64_t>(mark_.bytes.size(), identity_.size), identity_.size}; }
     // The share of the input read so far, across both readings; false when the user stopped.
     bool reportProgress(std::uint64_t bytesRead);
 
@@ -89,38 +91,32 @@ SortOutcome SortRun::run() {
 }
 
 Step SortRun::sort() {
-    SORT_TRY(openInput());
+    SORT_TRY(openInput(false));
     SORT_TRY(readMark());
     FirstReadingResult found;
     SORT_TRY(firstReading(found));
     SORT_TRY(checkOutputName());
-    SORT_TRY(reopenInput());
+    SORT_TRY(openInput(true));
     const std::unique_ptr<OutputFile> output = services_.newOutputFile();
     SORT_TRY(createOutput(*output));
     SORT_TRY(secondReading(*output, found));
     return commit(*output);
 }
 
-Step SortRun::openInput() {
-    file_ = services_.newInputFile();
-    if (const std::error_code error = file_->open(input_)) {
-        if (error == SortError::notRegularFile) return Step::failed(messages::inputIsNotARegularFile(input_));
-        return Step::failed(messages::inputCannotBeOpened(input_, systemReason(error)));
-    }
-    if (const std::error_code error = file_->identity(identity_)) return failures_.reading(error);
-    return Step::done();
-}
-
-// Each reading opens the input afresh, and it must still be the file the first reading read.
-Step SortRun::reopenInput() {
+Step SortRun::openInput(bool again) {
     file_.reset();
     file_ = services_.newInputFile();
     if (const std::error_code error = file_->open(input_)) {
-        // No longer a regular file, it cannot be the one the first reading read.
-        if (error == SortError::notRegularFile) return failures_.reading(SortError::inputChanged);
+        if (error == SortError::notRegularFile) {
+            // No longer a regular file, it cannot be the one the first reading read.
+            return again ? failures_.reading(SortError::inputChanged)
+                         : Step::failed(messages::inputIsNotARegularFile(input_));
+        }
         return Step::failed(messages::inputCannotBeOpened(input_, systemReason(error)));
     }
-    return checkUnchanged();
+    if (again) return checkUnchanged();
+    if (const std::error_code error = file_->identity(identity_)) return failures_.reading(error);
+    return Step::done();
 }
 
 Step SortRun::readMark() {
@@ -134,20 +130,18 @@ Step SortRun::readMark() {
 }
 
 Step SortRun::firstReading(FirstReadingResult& found) {
-    const std::uint64_t start = std::min<std::uint64_t>(mark_.bytes.size(), identity_.size);
-    const std::uint64_t bySize = (identity_.size - start) / std::max<std::uint64_t>(options_.partSizeAtLeast, 1);
+    const std::uint64_t bySize = (lines().end - lines().begin) / std::max<std::uint64_t>(options_.partSizeAtLeast, 1);
     const std::size_t parts = static_cast<std::size_t>(std::clamp<std::uint64_t>(bySize, 1, std::min(threads_, 16u)));
     std::vector<FilePart> ranges;
-    if (const std::error_code error = splitIntoParts(*file_, start, identity_.size, parts, encoding_, ranges)) {
+    if (const std::error_code error = splitIntoParts(*file_, lines().begin, lines().end, parts, encoding_, ranges)) {
         return failures_.reading(error);
     }
     const FirstReadingSettings settings{options_.readBlockSize, Rounds::longLineBytes(options_.writeBufferSize, encoding_),
                                         threads_, options_.progressEvery, options_.refuseThreadStart};
     FirstReading reading(*file_, encoding_, ranges, settings, failures_);
-    SORT_TRY(reading.run({[this](const NoTabLine& line) { return ask(line); },
-                          [this](std::uint64_t bytesRead) { return reportProgress(bytesRead); }},
-                         found));
-    return Step::done();
+    return reading.run({[this](const NoTabLine& line) { return ask(line); },
+                        [this](std::uint64_t bytesRead) { return reportProgress(bytesRead); }},
+                       found);
 }
 
 Step SortRun::ask(const NoTabLine& line) {
@@ -210,8 +204,7 @@ Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
     const std::size_t readers = threads_ <= 1 ? 0 : std::clamp<std::size_t>(threads_ - 1, 1, 2);
     const SecondReadingSettings settings{options_.writeBufferSize, options_.keptBackBytes, readers, options_.progressEvery,
                                          options_.refuseThreadStart};
-    const FilePart lines{std::min<std::uint64_t>(mark_.bytes.size(), identity_.size), identity_.size};
-    SecondReading reading(*file_, output, layout, encoding_, found.longLines, lines, settings, failures_);
+    SecondReading reading(*file_, output, layout, encoding_, found.longLines, lines(), settings, failures_);
     SORT_TRY(reading.run([this](std::uint64_t bytesRead) { return reportProgress(identity_.size + bytesRead); }));
     if (!layout.complete()) return failures_.reading(SortError::inputChanged);
     return checkUnchanged();

@@ -75,36 +75,34 @@ FirstReading::FirstReading(InputFile& file, const TextEncoding& encoding, const 
 }
 
 Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& result) {
-    if (parts_.size() > 1 && settings_.threads > 1) {
-        StopSignal stop;
-        QuestionQueue queue(parts_.size(), stop);
-        std::atomic<std::size_t> nextPart{0};
-        ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
-        auto readParts = [&] {
-            for (std::size_t index; (index = nextPart.fetch_add(1)) < parts_.size() && !team.stopped();) {
-                Part& part = *parts_[index];
-                QueuedSink sink(queue, index, part.bytesRead, stop);
-                part.error = readPart(part, sink);
-                queue.finish(index);
-            }
-        };
-        // Parts are taken in file order, so the one whose questions come next is always being read.
-        for (std::size_t started = 0; started < std::min(parts_.size(), settings_.threads); ++started) {
-            if (!team.start(readParts)) break;
-        }
-        if (team.size() > 0) {
-            const Step step = serveQuestions(calls, queue, result);
-            team.stop();
-            team.join();
-            SORT_TRY(step);
-        } else {
-            SORT_TRY(readOnCallingThread(calls, result));
-        }
-    } else {
-        SORT_TRY(readOnCallingThread(calls, result));
-    }
+    const Step step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, result)
+                                                                 : readOnCallingThread(calls, result);
     parts_.clear();
-    return Step::done();
+    return step;
+}
+
+Step FirstReading::readOnThreads(const FirstReadingCalls& calls, FirstReadingResult& result) {
+    StopSignal stop;
+    QuestionQueue queue(parts_.size(), stop);
+    std::atomic<std::size_t> nextPart{0};
+    ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
+    auto readParts = [&] {
+        for (std::size_t index; (index = nextPart.fetch_add(1)) < parts_.size() && !team.stopped();) {
+            Part& part = *parts_[index];
+            QueuedSink sink(queue, index, part.bytesRead, stop);
+            part.error = readPart(part, sink);
+            queue.finish(index);
+        }
+    };
+    // Parts are taken in file order, so the one whose questions come next is always being read.
+    for (std::size_t started = 0; started < std::min(parts_.size(), settings_.threads); ++started) {
+        if (!team.start(readParts)) break;
+    }
+    if (team.size() == 0) return readOnCallingThread(calls, result);
+    const Step step = serveQuestions(calls, queue, result);
+    team.stop();
+    team.join();
+    return step;
 }
 
 void FirstReading::merge(Part& part, FirstReadingResult& result) {

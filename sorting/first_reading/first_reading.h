@@ -73,6 +73,8 @@ private:
     class DirectSink;
 
     std::error_code readPart(Part& part, Sink& sink);
+    // Reads the parts side by side, or on the calling thread where no thread can be had.
+    Step readOnThreads(const FirstReadingCalls& calls, FirstReadingResult& result);
     Step readOnCallingThread(const FirstReadingCalls& calls, FirstReadingResult& result);
     Step serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue, FirstReadingResult& result);
     // Adds a finished part's findings to the whole file's, in file order, and lets them go.

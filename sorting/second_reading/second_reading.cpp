@@ -103,10 +103,12 @@ Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
     ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
 
     const bool alone = settings_.readers == 0;
+    // The writer takes several rounds at once, but always leaves a buffer for the readers to fill.
+    const std::size_t mostRounds = std::min(RegionWriter::kMostRounds, handOver.size() - 1);
     if (alone || !team.start([&] { pump.run(); })) pump.handOnInline();
     const bool writerThread = !alone && team.start([&] {
         GroupedRound* taken[RegionWriter::kMostRounds];
-        while (const std::size_t count = handOver.takeNext(taken, std::min(RegionWriter::kMostRounds, handOver.size() - 1))) {
+        while (const std::size_t count = handOver.takeNext(taken, mostRounds)) {
             roles.writeRounds(taken, count);
         }
     });
@@ -134,7 +136,7 @@ Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
         bool worked = false;
         GroupedRound* taken[RegionWriter::kMostRounds];
         if (!writerThread) {
-            if (const std::size_t count = handOver.tryTakeNext(taken, std::min(RegionWriter::kMostRounds, handOver.size() - 1))) {
+            if (const std::size_t count = handOver.tryTakeNext(taken, mostRounds)) {
                 roles.writeRounds(taken, count);
                 worked = true;
             }
