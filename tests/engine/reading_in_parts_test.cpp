@@ -27,25 +27,7 @@ sorting::SortOptions inFourParts() {
 }
 
 // Lines of several source lengths, with a line without a TAB in every part.
-struct Glossary {
-    std::string bytes;
-    std::vector<std::string> withoutTab;
-};
-
-Glossary glossaryWithQuestionsEverywhere() {
-    Glossary glossary;
-    for (int i = 0; i < 40; ++i) {
-        std::string line;
-        if (i % 10 == 3) {
-            line = "no tab " + std::to_string(i);
-            glossary.withoutTab.push_back(line);
-        } else {
-            line = std::string(1 + i % 7, static_cast<char>('a' + i % 26)) + "\t" + std::to_string(i);
-        }
-        glossary.bytes += line + (i % 4 == 0 ? "\r" : "\r\n");
-    }
-    return glossary;
-}
+GlossaryWithQuestions glossaryWithQuestionsEverywhere() { return glossaryWithQuestions(40, 10, 7, true); }
 
 struct AnswerCase {
     const char* name;
@@ -59,7 +41,7 @@ class QuestionsInParts : public ::testing::TestWithParam<AnswerCase> {};
 }  // namespace
 
 TEST_P(QuestionsInParts, ComeInFileOrderAndCancelAnyOfThemStopsAll) {
-    const Glossary glossary = glossaryWithQuestionsEverywhere();
+    const GlossaryWithQuestions glossary = glossaryWithQuestionsEverywhere();
     ASSERT_EQ(glossary.withoutTab.size(), 4u);
     std::vector<int> answers(GetParam().okBeforeCancel, kAnswerOk);
     answers.push_back(kAnswerCancel);

@@ -52,25 +52,13 @@ private:
     std::thread thread_;
 };
 
-// A glossary of many lengths, in many parts and rounds, with a line without a TAB in every part.
-struct Glossary {
-    std::string bytes;
-    std::vector<std::string> withoutTab;
+// A glossary of many lengths, in many parts and rounds, with lines without a TAB among them.
+struct Glossary : GlossaryWithQuestions {
     std::string sorted;
 };
 
 Glossary glossaryInManyPieces() {
-    Glossary glossary;
-    for (int i = 0; i < 1000; ++i) {
-        std::string line;
-        if (i % 150 == 7) {
-            line = "no tab " + std::to_string(i);
-            glossary.withoutTab.push_back(line);
-        } else {
-            line = std::string(1 + i % 37, static_cast<char>('a' + i % 26)) + "\t" + std::to_string(i);
-        }
-        glossary.bytes += line + "\r\n";
-    }
+    Glossary glossary{glossaryWithQuestions(1000, 150, 37, false), {}};
     glossary.sorted = modelSort(glossary.bytes, ModelEncoding::Utf8, {}).output;
     return glossary;
 }

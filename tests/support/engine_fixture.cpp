@@ -55,6 +55,22 @@ std::string glossaryOfLines(std::size_t lines) {
     return text;
 }
 
+GlossaryWithQuestions glossaryWithQuestions(std::size_t lines, std::size_t questionEvery, std::size_t lengths,
+                                            bool loneCrs) {
+    GlossaryWithQuestions glossary;
+    for (std::size_t i = 0; i < lines; ++i) {
+        std::string line;
+        if (i % questionEvery == 3) {
+            line = "no tab " + std::to_string(i);
+            glossary.withoutTab.push_back(line);
+        } else {
+            line = std::string(1 + i % lengths, static_cast<char>('a' + i % 26)) + "\t" + std::to_string(i);
+        }
+        glossary.bytes += line + (loneCrs && i % 4 == 0 ? "\r" : "\r\n");
+    }
+    return glossary;
+}
+
 std::string glossaryOfAtLeast(std::size_t bytes) {
     const std::string block = glossaryOfLines(20000);
     std::string text;

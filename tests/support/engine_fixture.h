@@ -63,6 +63,16 @@ std::string noTabQuestion(std::string_view line);
 // A glossary of `lines` lines whose source parts have every length from 1 to 97 characters, for
 // tests that need a file large enough to take a while.
 std::string glossaryOfLines(std::size_t lines);
+
+// A glossary of `lines` lines whose source parts have 1 to `lengths` characters, with a line
+// without a TAB wherever the line's number leaves 3 divided by `questionEvery`; with `loneCrs`,
+// every fourth line ends in a lone CR.
+struct GlossaryWithQuestions {
+    std::string bytes;
+    std::vector<std::string> withoutTab;  // in file order, as their questions show them
+};
+GlossaryWithQuestions glossaryWithQuestions(std::size_t lines, std::size_t questionEvery, std::size_t lengths,
+                                            bool loneCrs);
 // Such a glossary of at least `bytes` bytes, in whole lines.
 std::string glossaryOfAtLeast(std::size_t bytes);
 
