@@ -17,6 +17,23 @@ std::size_t unitFor(std::size_t keptBackBytes, std::size_t regions) {
     const std::size_t share = keptBackBytes / std::max<std::size_t>(regions, 1);
     return std::bit_floor(std::clamp<std::size_t>(share, kPage, std::size_t{64} << 10));
 }
+
+std::uint64_t regionSize(OutputLayout& layout, std::uint32_t slot) {
+    return layout.slot(slot).end - layout.regionStart(slot);
+}
+
+// The size under which a region may take a space: when the spaces are fewer than the regions, they
+// go to the smallest, which have the most lines for their bytes and so the most writes to merge.
+std::uint64_t spaceBelowFor(OutputLayout& layout, std::size_t spaces) {
+    std::size_t bySize[65] = {};  // regions by the bit width of their size
+    for (std::uint32_t slot = 0; slot < layout.slotCount(); ++slot) ++bySize[std::bit_width(regionSize(layout, slot))];
+    std::size_t smaller = 0;
+    for (std::size_t width = 0; width < 64; ++width) {
+        smaller += bySize[width];
+        if (smaller >= spaces) return std::uint64_t{1} << width;  // that width's regions share the rest
+    }
+    return UINT64_MAX;
+}
 }  // namespace
 
 RegionWriter::RegionWriter(OutputFile& output, OutputLayout& layout, std::size_t keptBackBytes,
@@ -30,6 +47,7 @@ RegionWriter::RegionWriter(OutputFile& output, OutputLayout& layout, std::size_t
       keptBytes_(layout.slotCount()) {
     const auto spaces = static_cast<std::uint32_t>(std::min<std::size_t>(layout.slotCount(), keptBackBytes / unit_));
     for (std::uint32_t space = spaces; space > 0; --space) freeSpaces_.push_back(space - 1);
+    spaceBelow_ = spaceBelowFor(layout, spaces);
 }
 
 std::error_code RegionWriter::write(GroupedRound* const* rounds, std::size_t count) {
@@ -70,7 +88,7 @@ std::error_code RegionWriter::writeRegion(std::uint32_t slot, std::uint64_t offs
     const std::uint64_t end = offset + size;
     const bool last = end == layout_.slot(slot).end;
     // Only when the regions are very many do some find no space left; their bytes go at once.
-    if (space == kNoSpace && !last && !freeSpaces_.empty()) {
+    if (space == kNoSpace && !last && !freeSpaces_.empty() && regionSize(layout_, slot) < spaceBelow_) {
         space = freeSpaces_.back();
         freeSpaces_.pop_back();
     }

@@ -44,6 +44,7 @@ private:
     const std::size_t unit_;                 // a power of two, a page at least
     PageBuffer keptBack_;                    // spaces of unit_ bytes
     std::vector<std::uint32_t> freeSpaces_;
+    std::uint64_t spaceBelow_ = 0;           // only regions smaller than this take a space
     std::vector<std::uint32_t> keptSpace_;   // by slot: its space in keptBack_, or kNoSpace
     std::vector<std::uint32_t> keptBytes_;   // by slot: what waits in its space
 };

@@ -208,7 +208,7 @@ TEST(DifferentialLong, ManyRegionsEachWrittenInPiecesAcrossPages) {
     // Three hundred tab positions, each region a few pages long, and the lines of every position
     // spread over the file: in small rounds each region takes many writes, and most of its bytes
     // wait for the next one. With little room for what waits, most regions find none and write at
-    // once. A plain stable sort is the model.
+    // once, and the few spaces there are go to the smallest regions. A plain stable sort is the model.
     std::mt19937 random(11);
     struct Line {
         std::size_t position;
@@ -232,7 +232,8 @@ TEST(DifferentialLong, ManyRegionsEachWrittenInPiecesAcrossPages) {
 
     for (const unsigned threads : {1u, 3u}) {
         for (const std::size_t round : {std::size_t{5000}, std::size_t{60000}}) {
-            for (const std::size_t keptBack : {sorting::SortOptions{}.keptBackBytes, std::size_t{64} << 10}) {
+            for (const std::size_t keptBack :
+                 {sorting::SortOptions{}.keptBackBytes, std::size_t{64} << 10, std::size_t{16} << 10}) {
                 SCOPED_TRACE("threads " + std::to_string(threads) + " round " + std::to_string(round) + " kept back " +
                              std::to_string(keptBack));
                 const TemporaryFolder folder;
