@@ -1,50 +1,64 @@
 #pragma once
 // How many bytes of output the lines of every tab position take, in the whole file or in one part
 // of it. Short source parts are the rule: a plain table for them; the rare long ones in a small
-// hash table of their own, 16 bytes for each position and a quarter free at least.
+// hash table of their own, 16 bytes for each position and a quarter free at least. Both tables
+// come straight from the system, so what a part's thread let go never stays in that thread's heap.
 
+#include "platform/page_buffer.h"
+
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace sorting {
 
-// Owns its counts. Invariant: `beyond_` is a quarter empty at least, and holds each position once.
+// Owns its counts. Invariant: the hash table is a quarter empty at least, and holds each position once.
 class TabPositionCounts {
 public:
-    TabPositionCounts() : direct_(kDirect) {}
+    TabPositionCounts() : direct_(kDirect * sizeof(std::uint64_t)) {}
 
     void count(std::uint64_t tabPosition, std::uint64_t bytes) {
         if (tabPosition < kDirect) {
-            direct_[tabPosition] += bytes;
+            direct()[tabPosition] += bytes;
         } else {
             countBeyond(tabPosition, bytes);
         }
     }
     void add(const TabPositionCounts& other);
+    // The positions with lines, and those of them not below kDirect.
+    std::size_t positionCount() const;
+    std::size_t longerPositionCount() const { return beyondCount_; }
 
     // Calls `visit(tabPosition, bytes)` for every position with lines, highest first and 0 last,
     // and empties the counts as it goes, so that what is built from them need not sit beside them.
     template <class Visit>
     void takeHighestFirst(Visit visit) {
-        for (const Entry& entry : takeBeyondHighestFirst()) visit(entry.position, entry.bytes);
+        const std::size_t longer = sortBeyondHighestFirst();
+        for (const Entry* entry = beyond(); entry != beyond() + longer; ++entry) visit(entry->position, entry->bytes);
+        beyond_ = PageBuffer(0);
+        beyondCapacity_ = 0;
+        beyondCount_ = 0;
         for (std::uint64_t k = kDirect; k-- > 0;) {
-            if (direct_[k] != 0) visit(k, direct_[k]);
+            if (direct()[k] != 0) visit(k, direct()[k]);
         }
-        direct_ = std::vector<std::uint64_t>();
+        direct_ = PageBuffer(0);
     }
 
     static constexpr std::uint64_t kDirect = 4096;
 
 private:
     struct Entry {
-        std::uint64_t position = 0;  // 0: an empty place
-        std::uint64_t bytes = 0;
+        std::uint64_t position;  // 0: an empty place
+        std::uint64_t bytes;
     };
     void countBeyond(std::uint64_t tabPosition, std::uint64_t bytes);
-    std::vector<Entry> takeBeyondHighestFirst();
+    // Moves the longer positions to the table's front, highest first; returns how many there are.
+    std::size_t sortBeyondHighestFirst();
+    std::uint64_t* direct() const { return reinterpret_cast<std::uint64_t*>(direct_.data()); }
+    Entry* beyond() const { return reinterpret_cast<Entry*>(beyond_.data()); }
 
-    std::vector<std::uint64_t> direct_;
-    std::vector<Entry> beyond_;  // open addressing; a power of two in size, or empty
+    PageBuffer direct_{0};  // by tab position below kDirect: fresh pages are zero, no counts
+    PageBuffer beyond_{0};  // open addressing of beyondCapacity_ entries, a power of two, or none
+    std::size_t beyondCapacity_ = 0;
     std::size_t beyondCount_ = 0;
 };
 

@@ -8,6 +8,8 @@ namespace sorting {
 
 OutputLayout::OutputLayout(TabPositionCounts& counts, std::uint64_t start)
     : start_(start), direct_(TabPositionCounts::kDirect, kNoSlot) {
+    slots_.reserve(counts.positionCount());  // exactly: no slack, and no copy while the counts are still held
+    beyond_.reserve(counts.longerPositionCount());
     std::uint64_t offset = start;
     counts.takeHighestFirst([&](std::uint64_t position, std::uint64_t bytes) {
         const auto slot = static_cast<std::uint32_t>(slots_.size());
@@ -20,8 +22,6 @@ OutputLayout::OutputLayout(TabPositionCounts& counts, std::uint64_t start)
         slots_.push_back({offset, offset + bytes});
         offset += bytes;
     });
-    slots_.shrink_to_fit();
-    beyond_.shrink_to_fit();
 }
 
 std::uint32_t OutputLayout::slotFor(std::uint64_t tabPosition) const {

@@ -252,11 +252,12 @@ TEST(DifferentialLong, ManyRegionsEachWrittenInPiecesAcrossPages) {
 }
 
 TEST(DifferentialLong, ManyDistinctLongSourceLengthsAcrossParts) {
-    // Two hundred source lengths past the plain table's 4,096, each met in several parts and
-    // rounds, so that the counts of long positions grow, merge and lay out in many regions.
+    // Six hundred source lengths past the plain table's 4,096, two hundred of them met in several
+    // parts and rounds, so that the counts of long positions outgrow their first table in every
+    // part and again as they merge, and lay out in many regions.
     std::mt19937 random(13);
     std::vector<std::size_t> lengths;
-    for (std::size_t length = 4090; length < 4290; ++length) lengths.push_back(length);
+    for (std::size_t length = 4090; length < 4690; ++length) lengths.push_back(length);
     for (std::size_t copy = 0; copy < 2; ++copy) lengths.insert(lengths.end(), lengths.begin(), lengths.begin() + 200);
     std::shuffle(lengths.begin(), lengths.end(), random);
     std::string input;
