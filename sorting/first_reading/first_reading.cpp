@@ -74,10 +74,18 @@ FirstReading::FirstReading(InputFile& file, const TextEncoding& encoding, const 
     for (const FilePart& range : parts) parts_.push_back(std::make_unique<Part>(range));
 }
 
+namespace {
+// A part hands the counts of its long positions on when it holds this many: its table of them then
+// stays at 2,048 entries (32 KiB), however many distinct long positions all parts read side by side meet.
+constexpr std::size_t kMostLongerPositionsOfAPart = 1536;
+}  // namespace
+
 Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& result) {
+    fileCounts_ = &result.counts;
     const Step step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, result)
                                                                  : readOnCallingThread(calls, result);
     parts_.clear();
+    fileCounts_ = nullptr;
     return step;
 }
 
@@ -106,7 +114,10 @@ Step FirstReading::readOnThreads(const FirstReadingCalls& calls, FirstReadingRes
 }
 
 void FirstReading::merge(Part& part, FirstReadingResult& result) {
-    result.counts.add(part.counts);
+    {
+        const std::lock_guard lock(countsMutex_);
+        result.counts.add(part.counts);
+    }
     part.counts = TabPositionCounts();
     result.longLines.insert(result.longLines.end(), part.longLines.begin(), part.longLines.end());
     part.longLines = std::deque<LongLine>();
@@ -190,6 +201,10 @@ std::error_code FirstReading::readPart(Part& part, Sink& sink) try {
         }
         if (length >= settings_.longLineBytes) part.longLines.push_back({segment.lineOffset, position});
         part.counts.count(position, length + encoding_.lineEnd().size());
+        if (part.counts.longerPositionCount() >= kMostLongerPositionsOfAPart) {
+            const std::lock_guard lock(countsMutex_);
+            part.counts.passLongerOn(*fileCounts_);
+        }
     }
     sink.carryOn(reader.bytesRead());
     if (reader.bytesRead() != part.range.end) return SortError::inputChanged;  // the file has shrunk

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace sorting {
@@ -50,7 +51,8 @@ struct FirstReadingCalls {
     std::function<bool(std::uint64_t)> report;
 };
 
-// Reads the lines in `parts` of `file`. Owns each part's findings until run() merges them.
+// Reads the lines in `parts` of `file`. Owns each part's findings until run() merges them; a part
+// that meets many long positions hands their counts on to the whole file's before that.
 class FirstReading {
 public:
     FirstReading(InputFile& file, const TextEncoding& encoding, const std::vector<FilePart>& parts,
@@ -86,6 +88,8 @@ private:
     const FirstReadingSettings& settings_;
     const FailureMessages& failures_;
     std::vector<std::unique_ptr<Part>> parts_;
+    std::mutex countsMutex_;                   // guards *fileCounts_, which parts' threads add to
+    TabPositionCounts* fileCounts_ = nullptr;  // the whole file's, while run() goes on
 };
 
 }  // namespace sorting

@@ -38,6 +38,16 @@ void TabPositionCounts::add(const TabPositionCounts& other) {
     }
 }
 
+void TabPositionCounts::passLongerOn(TabPositionCounts& into) {
+    for (std::size_t i = 0; i < beyondCapacity_; ++i) {
+        const Entry& entry = beyond()[i];
+        if (entry.position != 0) into.countBeyond(entry.position, entry.bytes);
+    }
+    beyond_ = PageBuffer(0);
+    beyondCapacity_ = 0;
+    beyondCount_ = 0;
+}
+
 std::size_t TabPositionCounts::positionCount() const {
     return beyondCount_ + static_cast<std::size_t>(std::count_if(direct(), direct() + kDirect, [](std::uint64_t bytes) { return bytes != 0; }));
 }

@@ -27,6 +27,8 @@ public:
     // The positions with lines, and those of them not below kDirect.
     std::size_t positionCount() const;
     std::size_t longerPositionCount() const { return beyondCount_; }
+    // Adds the counts of the longer positions to `into`, and lets this table of them go.
+    void passLongerOn(TabPositionCounts& into);
 
     // Calls `visit(tabPosition, bytes)` for every position with lines, highest first and 0 last,
     // and empties the counts as it goes, so that what is built from them need not sit beside them.
