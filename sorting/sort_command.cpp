@@ -137,7 +137,8 @@ Step SortRun::firstReading(FirstReadingResult& found) {
         return failures_.reading(error);
     }
     const FirstReadingSettings settings{options_.readBlockSize, Rounds::longLineBytes(options_.writeBufferSize, encoding_),
-                                        threads_, options_.progressEvery, options_.refuseThreadStart};
+                                        threads_, options_.longPositionsOfAPart, options_.progressEvery,
+                                        options_.refuseThreadStart};
     FirstReading reading(*file_, encoding_, ranges, settings, failures_);
     return reading.run({[this](const NoTabLine& line) { return ask(line); },
                         [this](std::uint64_t bytesRead) { return reportProgress(bytesRead); }},

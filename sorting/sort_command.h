@@ -81,6 +81,9 @@ struct SortOptions {
     // parts, none under `partSizeAtLeast`; the second keeps to 2 readers, which keep up with its writer.
     unsigned threads = 0;
     std::uint64_t partSizeAtLeast = std::uint64_t{8} << 20;
+    // A part hands the counts of its source lengths of 4,096 characters and more on to the whole
+    // file's when it holds this many: then its table of them stays at 32 KiB.
+    std::size_t longPositionsOfAPart = 1536;
     // False: the sorted lines go to a named temporary file even where the system has unnamed ones.
     bool unnamedTemporaryFiles = true;
     // The least time between two reports of progress.

@@ -74,12 +74,6 @@ FirstReading::FirstReading(InputFile& file, const TextEncoding& encoding, const 
     for (const FilePart& range : parts) parts_.push_back(std::make_unique<Part>(range));
 }
 
-namespace {
-// A part hands the counts of its long positions on when it holds this many: its table of them then
-// stays at 2,048 entries (32 KiB), however many distinct long positions all parts read side by side meet.
-constexpr std::size_t kMostLongerPositionsOfAPart = 1536;
-}  // namespace
-
 Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& result) {
     fileCounts_ = &result.counts;
     const Step step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, result)
@@ -201,7 +195,9 @@ std::error_code FirstReading::readPart(Part& part, Sink& sink) try {
         }
         if (length >= settings_.longLineBytes) part.longLines.push_back({segment.lineOffset, position});
         part.counts.count(position, length + encoding_.lineEnd().size());
-        if (part.counts.longerPositionCount() >= kMostLongerPositionsOfAPart) {
+        // However many distinct long positions the parts read side by side meet, each part's table of
+        // them stays small: at its limit it hands their counts on.
+        if (part.counts.longerPositionCount() >= settings_.longPositionsOfAPart) {
             const std::lock_guard lock(countsMutex_);
             part.counts.passLongerOn(*fileCounts_);
         }

@@ -274,14 +274,14 @@ TEST(DifferentialLong, ManyDistinctLongSourceLengthsAcrossParts) {
 }
 
 TEST(DifferentialLong, EveryPartMeetsTheSameManyLongSourceLengths) {
-    // Two copies of 1,600 source lengths past the plain table, each copy shuffled on its own and
+    // Two copies of 300 source lengths past the plain table, each copy shuffled on its own and
     // about half the file: read side by side, both parts meet nearly every length, more than a
     // part keeps to itself, and hand their counts on to the whole file's while the other does too.
     std::mt19937 random(17);
     std::vector<std::size_t> lengths;
     for (std::size_t copy = 0; copy < 2; ++copy) {
         std::vector<std::size_t> one;
-        for (std::size_t length = 4095; length < 4095 + 1600; ++length) one.push_back(length);
+        for (std::size_t length = 4095; length < 4095 + 300; ++length) one.push_back(length);
         std::shuffle(one.begin(), one.end(), random);
         lengths.insert(lengths.end(), one.begin(), one.end());
     }
@@ -289,10 +289,14 @@ TEST(DifferentialLong, EveryPartMeetsTheSameManyLongSourceLengths) {
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         input += std::string(lengths[i], static_cast<char>('a' + i % 26)) + "\t" + std::to_string(i) + "\r\n";
     }
-    for (const unsigned threads : {1u, 2u}) {
+    // On the calling thread, and on two threads handing on at every line and now and then.
+    for (const auto& [threads, handOnAt] : {std::pair{1u, std::size_t{40}}, std::pair{2u, std::size_t{1}},
+                                           std::pair{2u, std::size_t{40}}}) {
+        SCOPED_TRACE("threads " + std::to_string(threads) + " hand on at " + std::to_string(handOnAt));
         sorting::SortOptions options;
         options.threads = threads;
         options.partSizeAtLeast = 1;
+        options.longPositionsOfAPart = handOnAt;
         expectSameAsModel(input, kUtf8System, {}, options);
     }
 }
