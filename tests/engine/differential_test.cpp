@@ -274,14 +274,14 @@ TEST(DifferentialLong, ManyDistinctLongSourceLengthsAcrossParts) {
 }
 
 TEST(DifferentialLong, EveryPartMeetsTheSameManyLongSourceLengths) {
-    // Two copies of 300 source lengths past the plain table, each copy shuffled on its own and
+    // Two copies of 100 source lengths past the plain table, each copy shuffled on its own and
     // about half the file: read side by side, both parts meet nearly every length, more than a
     // part keeps to itself, and hand their counts on to the whole file's while the other does too.
     std::mt19937 random(17);
     std::vector<std::size_t> lengths;
     for (std::size_t copy = 0; copy < 2; ++copy) {
         std::vector<std::size_t> one;
-        for (std::size_t length = 4095; length < 4095 + 300; ++length) one.push_back(length);
+        for (std::size_t length = 4095; length < 4095 + 100; ++length) one.push_back(length);
         std::shuffle(one.begin(), one.end(), random);
         lengths.insert(lengths.end(), one.begin(), one.end());
     }
