@@ -32,17 +32,22 @@ void TabPositionCounts::countBeyond(std::uint64_t tabPosition, std::uint64_t byt
 
 void TabPositionCounts::add(const TabPositionCounts& other) {
     for (std::uint64_t k = 0; k < kDirect; ++k) direct()[k] += other.direct()[k];
-    for (std::size_t i = 0; i < other.beyondCapacity_; ++i) {
-        const Entry& entry = other.beyond()[i];
-        if (entry.position != 0) countBeyond(entry.position, entry.bytes);
-    }
+    other.addLongerTo(*this);
 }
 
 void TabPositionCounts::passLongerOn(TabPositionCounts& into) {
+    addLongerTo(into);
+    dropLonger();
+}
+
+void TabPositionCounts::addLongerTo(TabPositionCounts& into) const {
     for (std::size_t i = 0; i < beyondCapacity_; ++i) {
         const Entry& entry = beyond()[i];
         if (entry.position != 0) into.countBeyond(entry.position, entry.bytes);
     }
+}
+
+void TabPositionCounts::dropLonger() {
     beyond_ = PageBuffer(0);
     beyondCapacity_ = 0;
     beyondCount_ = 0;

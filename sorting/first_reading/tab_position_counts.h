@@ -36,9 +36,7 @@ public:
     void takeHighestFirst(Visit visit) {
         const std::size_t longer = sortBeyondHighestFirst();
         for (const Entry* entry = beyond(); entry != beyond() + longer; ++entry) visit(entry->position, entry->bytes);
-        beyond_ = PageBuffer(0);
-        beyondCapacity_ = 0;
-        beyondCount_ = 0;
+        dropLonger();
         for (std::uint64_t k = kDirect; k-- > 0;) {
             if (direct()[k] != 0) visit(k, direct()[k]);
         }
@@ -53,6 +51,9 @@ private:
         std::uint64_t bytes;
     };
     void countBeyond(std::uint64_t tabPosition, std::uint64_t bytes);
+    void addLongerTo(TabPositionCounts& into) const;
+    // Lets the table of the longer positions go, its pages back to the system.
+    void dropLonger();
     // Moves the longer positions to the table's front, highest first; returns how many there are.
     std::size_t sortBeyondHighestFirst();
     std::uint64_t* direct() const { return reinterpret_cast<std::uint64_t*>(direct_.data()); }
