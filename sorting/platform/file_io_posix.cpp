@@ -5,6 +5,7 @@
 #include "sort_error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -103,12 +104,14 @@ WaysToNameUnnamedFiles waysToName;
 // would leave it half old and half new: SIGTERM, SIGHUP and SIGINT wait until it is whole. The
 // calling thread blocks them; as the system may hand a signal for the process to any thread that
 // does not (a toolkit's own threads, say), a handler that only notes it holds it meanwhile. Both
-// kinds go to the program's own handling once the wait ends. SIGKILL cannot be held.
-volatile std::sig_atomic_t heldSignal[std::size(kEndingSignals)];
+// kinds go to the program's own handling once the wait ends. SIGKILL cannot be held. The handler
+// may run on another thread than the one that reads what it noted: a lock-free atomic serves both.
+std::atomic<bool> heldSignal[std::size(kEndingSignals)];
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 
 void holdSignal(int signal) {
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        if (kEndingSignals[i] == signal) heldSignal[i] = 1;
+        if (kEndingSignals[i] == signal) heldSignal[i].store(true);
     }
 }
 
@@ -135,10 +138,7 @@ public:
         }
         if (blocked_) ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);  // a signal blocked meanwhile arrives now
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-            if (heldSignal[i] != 0) {
-                heldSignal[i] = 0;
-                ::raise(kEndingSignals[i]);
-            }
+            if (heldSignal[i].exchange(false)) ::raise(kEndingSignals[i]);
         }
     }
     EndingSignalsWait(const EndingSignalsWait&) = delete;
