@@ -38,10 +38,17 @@ for _ in $(seq 100); do
   if ! kill -0 "$search" 2>/dev/null; then
     wait "$search" || break
     echo "the unpacked program shows its window"
-    # with its own icon, for window managers that do not match it to its desktop entry
-    xprop -id "$(head -n 1 "$scratch/window")" _NET_WM_ICON | grep -q "Icon (" || { echo "the window has no icon"; exit 1; }
-    echo "and its icon"
-    exit 0
+    # with its own icon, for window managers that do not match it to its desktop entry; the
+    # toolkit may set it just after the window shows, so it gets a moment on a busy machine
+    for _ in $(seq 20); do
+      if xprop -id "$(head -n 1 "$scratch/window")" _NET_WM_ICON | grep -q "Icon ("; then
+        echo "and its icon"
+        exit 0
+      fi
+      sleep 0.1
+    done
+    echo "the window has no icon"
+    exit 1
   fi
   sleep 0.1
 done
