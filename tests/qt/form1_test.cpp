@@ -866,7 +866,14 @@ private slots:
             if (QWidget* modal = QApplication::activeModalWidget()) modals << modal->metaObject()->className();
         });
         watch.start(1);
-        sortAnswering({QMessageBox::Ok});
+        // The script notes what it answers too: on a busy machine its poll may come first and close
+        // the box before the watch sees it.
+        ModalScript script({[&](QWidget* modal) {
+            modals << modal->metaObject()->className();
+            answer(QMessageBox::Ok)(modal);
+        }});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        waitFor(script);
         watch.stop();
         modals.removeDuplicates();
         QCOMPARE(modals, QStringList{"QMessageBox"});
