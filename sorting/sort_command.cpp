@@ -136,8 +136,8 @@ Step SortRun::firstReading(FirstReadingResult& found) {
     if (const std::error_code error = splitIntoParts(*file_, lines().begin, lines().end, parts, encoding_, ranges)) {
         return failures_.reading(error);
     }
-    const FirstReadingSettings settings{options_.readBlockSize, Rounds::longLineBytes(options_.writeBufferSize, encoding_),
-                                        threads_, options_.longPositionsOfAPart, options_.progressEvery,
+    const FirstReadingSettings settings{options_.readBlockSize, Rounds::longLineBytes(options_.roundSize, encoding_),
+                                        threads_, options_.highPositionsOfAPart, options_.progressEvery,
                                         options_.refuseThreadStart};
     FirstReading reading(*file_, encoding_, ranges, settings, failures_);
     return reading.run({[this](const NoTabLine& line) { return ask(line); },
@@ -203,7 +203,7 @@ Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
     giveBackFreedMemory();  // the first reading's, before the second takes its own
     // The writer and the disk are the bottleneck: two readers keep them busy.
     const std::size_t readers = threads_ <= 1 ? 0 : std::clamp<std::size_t>(threads_ - 1, 1, 2);
-    const SecondReadingSettings settings{options_.writeBufferSize, options_.keptBackBytes, readers, options_.progressEvery,
+    const SecondReadingSettings settings{options_.roundSize, options_.keptBackBytes, readers, options_.progressEvery,
                                          options_.refuseThreadStart};
     SecondReading reading(*file_, output, layout, encoding_, found.longLines, lines(), settings, failures_);
     SORT_TRY(reading.run([this](std::uint64_t bytesRead) { return reportProgress(identity_.size + bytesRead); }));

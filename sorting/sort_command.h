@@ -4,20 +4,26 @@
 // equal length keep their order; lines that begin with a TAB come next and lines without a TAB
 // last. The platform hands it the services it talks to the user through.
 //
-// Words used throughout the engine, one for each idea:
+// Words used throughout the engine, one for each idea, and no other word for it:
 //   tab position  a line's sort key: 1 + the characters before its first TAB, 0 without a TAB.
-//   region        the stretch of the output that takes the lines of one tab position; `slot` is
-//                 its index, highest tab position first.
+//   high position a tab position of 4,096 or more, rare enough to be counted in a table of its own.
+//   long line     a line of half a round or more, which the second reading may meet in pieces.
+//   piece         a stretch of a line too long to be read at once: the first reading's read block,
+//                 or the second reading's round, holds one piece of it.
+//   region        the stretch of the output that takes the lines of one tab position.
+//   slot          a region's index, highest tab position first.
+//   entry         a slot's place in the tally of one round.
 //   first reading reads the file in parts side by side, counting each tab position's bytes and
 //                 having every line without a TAB asked about, in file order.
 //   part          a stretch of the file from a line's start, read by one thread in the first reading.
 //   second reading puts every line into its place in the output, in rounds.
-//   round         a stretch of whole lines (or one piece of a line too long for it) that one
-//                 reader takes in the second reading; numbered in file order.
+//   round         a stretch of whole lines (or one piece of a long line) that one reader takes in
+//                 the second reading; numbered in file order. Its size is `SortOptions::roundSize`.
 //   group         a round's lines of one region, in file order; a grouped round is what a reader
 //                 hands the writer.
-//   unit          a region's writes begin and end on a unit of the file (up to 64 KiB); the bytes
-//                 after its last whole unit are kept back for its next write.
+//   chunk         a region's writes begin and end on chunks of the file (up to 64 KiB); the bytes
+//                 after its last whole chunk are kept back for its next write.
+//   code unit     the encoding's smallest piece: a byte, or two in UTF-16.
 //   step          what each step of the command ends in: done, stopped, or failed with its message.
 //   stop          one stop source per reading reaches every thread and every wait.
 
@@ -74,7 +80,7 @@ enum class SortOutcome {
 // Memory and threads the command works with; the defaults suit files of any size.
 struct SortOptions {
     std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
-    std::size_t writeBufferSize = std::size_t{512} << 10;      // a round of the second reading
+    std::size_t roundSize = std::size_t{512} << 10;            // a round of the second reading
     std::size_t keptBackBytes = std::size_t{4} << 20;          // what waits of the regions' bytes for their next writes
     // Threads at most, the calling one included (0: as many as the processors the process may run
     // on). 1 runs both readings on the calling thread alone. The first reading reads in up to 16
@@ -83,7 +89,7 @@ struct SortOptions {
     std::uint64_t partSizeAtLeast = std::uint64_t{8} << 20;
     // A part hands the counts of its source lengths of 4,096 characters and more on to the whole
     // file's when it holds this many: then its table of them stays at 32 KiB.
-    std::size_t longPositionsOfAPart = 1536;
+    std::size_t highPositionsOfAPart = 1536;
     // False: the sorted lines go to a named temporary file even where the system has unnamed ones.
     bool unnamedTemporaryFiles = true;
     // The least time between two reports of progress.

@@ -165,11 +165,11 @@ std::error_code FirstReading::readPart(Part& part, Sink& sink) try {
     part.bytesRead.store(part.range.begin, std::memory_order_relaxed);
     LineReader reader(file_, settings_.readBlockSize, part.range.begin, part.range.end, encoding_);
     PiecedLine pieced(encoding_, kLineEndShown);
-    LineSegment segment;
+    LinePiece piece;
     std::uint64_t reported = part.range.begin;
     for (;;) {
         bool done = false;
-        if (const std::error_code error = reader.next(segment, done)) return error;
+        if (const std::error_code error = reader.next(piece, done)) return error;
         if (done) break;
         if (reader.bytesRead() != reported) {  // once for every block
             reported = reader.bytesRead();
@@ -177,29 +177,29 @@ std::error_code FirstReading::readPart(Part& part, Sink& sink) try {
         }
         std::uint64_t position = 0;
         std::uint64_t length = 0;
-        if (segment.startsLine && segment.endsLine) {  // the usual case: the whole line at once
-            position = tabPosition(segment.bytes, encoding_);
-            length = segment.bytes.size();
-            if (position == 0 && !sink.ask({segment.lineOffset, length, characterCount(segment.bytes, encoding_), 0})) {
+        if (piece.startsLine && piece.endsLine) {  // the usual case: the whole line at once
+            position = tabPosition(piece.bytes, encoding_);
+            length = piece.bytes.size();
+            if (position == 0 && !sink.ask({piece.lineOffset, length, characterCount(piece.bytes, encoding_), 0})) {
                 return {};
             }
         } else {  // a line longer than a read block
-            if (segment.startsLine) pieced.start();
-            pieced.add(segment.bytes);
-            if (!segment.endsLine) continue;
+            if (piece.startsLine) pieced.start();
+            pieced.add(piece.bytes);
+            if (!piece.endsLine) continue;
             position = pieced.tabPosition();
             length = pieced.length();
-            if (position == 0 && !sink.ask({segment.lineOffset, length, pieced.characters(), pieced.endExcerptStart()})) {
+            if (position == 0 && !sink.ask({piece.lineOffset, length, pieced.characters(), pieced.endExcerptStart()})) {
                 return {};
             }
         }
-        if (length >= settings_.longLineBytes) part.longLines.push_back({segment.lineOffset, position});
+        if (length >= settings_.longLineBytes) part.longLines.push_back({piece.lineOffset, position});
         part.counts.count(position, length + encoding_.lineEnd().size());
         // However many distinct long positions the parts read side by side meet, each part's table of
         // them stays small: at its limit it hands their counts on.
-        if (part.counts.longerPositionCount() >= settings_.longPositionsOfAPart) {
+        if (part.counts.highPositionCount() >= settings_.highPositionsOfAPart) {
             const std::lock_guard lock(countsMutex_);
-            part.counts.passLongerOn(*fileCounts_);
+            part.counts.passHighOn(*fileCounts_);
         }
     }
     sink.carryOn(reader.bytesRead());

@@ -34,7 +34,7 @@ struct FirstReadingSettings {
     std::size_t readBlockSize = 0;
     std::uint64_t longLineBytes = 0;
     std::size_t threads = 1;  // at most, counting the calling thread
-    std::size_t longPositionsOfAPart = 0;  // a part hands their counts on when it holds this many
+    std::size_t highPositionsOfAPart = 0;  // a part hands their counts on when it holds this many
     std::chrono::milliseconds progressEvery{0};
     ThreadStartRefusal refusal;
 };

@@ -31,7 +31,7 @@ std::error_code LineReader::fill() {
     return error;
 }
 
-std::error_code LineReader::next(LineSegment& segment, bool& done) {
+std::error_code LineReader::next(LinePiece& piece, bool& done) {
     done = false;
     for (;;) {
         const std::size_t start = pos_;
@@ -39,7 +39,7 @@ std::error_code LineReader::next(LineSegment& segment, bool& done) {
         const std::string_view rest(buffer_.data() + start, end_ - start);
         if (rest.empty() && atEnd_) {
             if (inLine_) {  // a long last line without a terminator: close it
-                segment = {std::string_view(), false, true, lineOffset_};
+                piece = {std::string_view(), false, true, lineOffset_};
                 inLine_ = false;
                 return {};
             }
@@ -50,14 +50,14 @@ std::error_code LineReader::next(LineSegment& segment, bool& done) {
         const std::size_t searched = atEnd_ ? rest.size() : rest.size() - std::min(rest.size(), unit_);
         const std::size_t cr = findControl(rest.substr(0, searched), '\r', encoding_);
         if (cr != std::string_view::npos) {
-            segment = {rest.substr(0, cr), !inLine_, true, lineOffset_};
+            piece = {rest.substr(0, cr), !inLine_, true, lineOffset_};
             inLine_ = false;
             pos_ = start + cr + unit_;
             if (startsWithControl(rest.substr(cr + unit_), '\n', encoding_)) pos_ += unit_;
             return {};
         }
         if (atEnd_) {  // the last line has no terminator
-            segment = {rest, !inLine_, true, lineOffset_};
+            piece = {rest, !inLine_, true, lineOffset_};
             inLine_ = false;
             pos_ = end_;
             return {};
@@ -72,7 +72,7 @@ std::error_code LineReader::next(LineSegment& segment, bool& done) {
             continue;
         }
         // Longer than the buffer: hand out all of it but the last unit, and go on with the rest of the line.
-        segment = {rest.substr(0, searched), !inLine_, false, lineOffset_};
+        piece = {rest.substr(0, searched), !inLine_, false, lineOffset_};
         inLine_ = true;
         pos_ = start + searched;
         return {};

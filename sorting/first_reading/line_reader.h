@@ -1,8 +1,8 @@
 #pragma once
 // Reads a file in large blocks and hands out its lines as views into one reusable buffer.
 // A line ends at CR LF or at a lone CR, in the code units of the file's encoding; a lone LF is
-// part of the line. A line longer than the buffer comes out in several segments; every shorter
-// line comes out whole, in one segment.
+// part of the line. A line longer than the buffer comes out in several pieces; every shorter
+// line comes out whole, in one piece.
 
 #include "platform/file_io.h"
 #include "platform/page_buffer.h"
@@ -14,11 +14,11 @@
 
 namespace sorting {
 
-struct LineSegment {
+struct LinePiece {
     std::string_view bytes;
     bool startsLine = false;
     bool endsLine = false;
-    std::uint64_t lineOffset = 0;  // where the line this segment belongs to starts in the file
+    std::uint64_t lineOffset = 0;  // where the line this piece belongs to starts in the file
 };
 
 class LineReader {
@@ -28,9 +28,9 @@ public:
     LineReader(InputFile& file, std::size_t blockSize, std::uint64_t start, std::uint64_t end,
                const TextEncoding& encoding);
 
-    // The next segment, or `done` at the end. Fewer bytes than asked for (bytesRead() short of
+    // The next piece, or `done` at the end. Fewer bytes than asked for (bytesRead() short of
     // `end`) mean the file shrank.
-    std::error_code next(LineSegment& segment, bool& done);
+    std::error_code next(LinePiece& piece, bool& done);
     std::uint64_t bytesRead() const { return bufferOffset_ + end_; }
 
 private:
@@ -46,7 +46,7 @@ private:
     std::uint64_t readEnd_;
     std::uint64_t lineOffset_ = 0;
     bool atEnd_ = false;
-    bool inLine_ = false;             // a segment of the current line has been handed out
+    bool inLine_ = false;             // a piece of the current line has been handed out
 };
 
 }  // namespace sorting

@@ -1,6 +1,6 @@
 #pragma once
 // How many bytes of output the lines of every tab position take, in the whole file or in one part
-// of it. Short source parts are the rule: a plain table for them; the rare long ones in a small
+// of it. Short source parts are the rule: a plain table for them; the rare high positions (4,096 and more) in a small
 // hash table of their own, 16 bytes for each position and a quarter free at least. Both tables
 // come straight from the system, so what a part's thread let go never stays in that thread's heap.
 
@@ -20,23 +20,23 @@ public:
         if (tabPosition < kDirect) {
             direct()[tabPosition] += bytes;
         } else {
-            countBeyond(tabPosition, bytes);
+            countHigh(tabPosition, bytes);
         }
     }
     void add(const TabPositionCounts& other);
     // The positions with lines, and those of them not below kDirect.
     std::size_t positionCount() const;
-    std::size_t longerPositionCount() const { return beyondCount_; }
-    // Adds the counts of the longer positions to `into`, and lets this table of them go.
-    void passLongerOn(TabPositionCounts& into);
+    std::size_t highPositionCount() const { return highCount_; }
+    // Adds the counts of the high positions to `into`, and lets this table of them go.
+    void passHighOn(TabPositionCounts& into);
 
     // Calls `visit(tabPosition, bytes)` for every position with lines, highest first and 0 last,
     // and empties the counts as it goes, so that what is built from them need not sit beside them.
     template <class Visit>
     void takeHighestFirst(Visit visit) {
-        const std::size_t longer = sortBeyondHighestFirst();
-        for (const Entry* entry = beyond(); entry != beyond() + longer; ++entry) visit(entry->position, entry->bytes);
-        dropLonger();
+        const std::size_t highCount = sortHighPositions();
+        for (const Entry* entry = high(); entry != high() + highCount; ++entry) visit(entry->position, entry->bytes);
+        dropHigh();
         for (std::uint64_t k = kDirect; k-- > 0;) {
             if (direct()[k] != 0) visit(k, direct()[k]);
         }
@@ -50,19 +50,19 @@ private:
         std::uint64_t position;  // 0: an empty place
         std::uint64_t bytes;
     };
-    void countBeyond(std::uint64_t tabPosition, std::uint64_t bytes);
-    void addLongerTo(TabPositionCounts& into) const;
-    // Lets the table of the longer positions go, its pages back to the system.
-    void dropLonger();
-    // Moves the longer positions to the table's front, highest first; returns how many there are.
-    std::size_t sortBeyondHighestFirst();
+    void countHigh(std::uint64_t tabPosition, std::uint64_t bytes);
+    void addHighTo(TabPositionCounts& into) const;
+    // Lets the table of the high positions go, its pages back to the system.
+    void dropHigh();
+    // Moves the high positions to the table's front, highest first; returns how many there are.
+    std::size_t sortHighPositions();
     std::uint64_t* direct() const { return reinterpret_cast<std::uint64_t*>(direct_.data()); }
-    Entry* beyond() const { return reinterpret_cast<Entry*>(beyond_.data()); }
+    Entry* high() const { return reinterpret_cast<Entry*>(high_.data()); }
 
     PageBuffer direct_{0};  // by tab position below kDirect: fresh pages are zero, no counts
-    PageBuffer beyond_{0};  // open addressing of beyondCapacity_ entries, a power of two, or none
-    std::size_t beyondCapacity_ = 0;
-    std::size_t beyondCount_ = 0;
+    PageBuffer high_{0};  // open addressing of highCapacity_ entries, a power of two, or none
+    std::size_t highCapacity_ = 0;
+    std::size_t highCount_ = 0;
 };
 
 }  // namespace sorting

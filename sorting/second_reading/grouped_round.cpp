@@ -43,7 +43,7 @@ std::size_t ReaderScratch::notesFor(std::size_t capacity) {
     // A round of distinct tab positions p1 < p2 < ... holds lines of at least p1, p2, ... bytes,
     // so it has fewer than sqrt(2 * capacity) + 2 of them.
     const auto entries = static_cast<std::uint64_t>(std::sqrt(2.0 * static_cast<double>(capacity))) + 2;
-    return capacity * (bytesOf(entries) + bytesOf(capacity)) + 16;
+    return capacity * (bytesOf(entries) + bytesOf(std::uint64_t{capacity} << 2)) + 16;
 }
 
 std::uint32_t SlotTally::entryOf(std::uint32_t slot) {
@@ -78,63 +78,83 @@ void SlotTally::clear() {
     entries_.clear();
 }
 
-std::error_code groupRound(const Round& round, const OutputLayout& layout, const TextEncoding& encoding,
-                           ReaderScratch& scratch, GroupedRound& out) {
-    const std::string_view lineEnd = encoding.lineEnd();
+namespace {
+// The first walk over the round: each line's slot, counted in the tally, and noted with its
+// entry, its length and its terminator's code units, so that the copy looks for nothing again.
+std::error_code tallyLines(const Round& round, const OutputLayout& layout, const TextEncoding& encoding,
+                           ReaderScratch& scratch) {
     const char* data = scratch.input.data();
-    out.number = round.number;
-    out.groups.clear();
-    if (round.piece) {
-        std::memcpy(out.bytes.data(), data, round.linesEnd);
-        out.groups.push_back({round.longSlot, 0, round.linesEnd});
-        return {};
-    }
-    // Count each slot's bytes, noting for every line its tally entry and its length, so that the
-    // copy needs to look for nothing again.
+    const std::size_t unit = encoding.unitSize();
+    const std::size_t lineEnd = encoding.lineEnd().size();
     SlotTally& tally = scratch.tally;
     tally.clear();
     auto* notes = reinterpret_cast<unsigned char*>(scratch.notes.data());
     const std::size_t end = round.linesEnd;
     for (std::size_t at = 0; at < end;) {
         const std::string_view rest(data + at, end - at);
-        const std::size_t cr = findControl(rest, '\r', encoding);
-        const std::string_view line = rest.substr(0, cr);
+        const std::string_view line = rest.substr(0, findControl(rest, '\r', encoding));
         std::uint32_t slot = round.longSlot;  // the rest of a long line goes where its first piece went
         if (at != 0 || !round.restOfLongLine) {
             slot = layout.slotFor(tabPosition(line, encoding));
             if (slot == OutputLayout::kNoSlot) return SortError::inputChanged;  // a position the first reading did not find
         }
         const std::uint32_t entry = tally.entryOf(slot);
-        tally.entries()[entry].bytes += line.size() + lineEnd.size();
-        notes = appendNumber(appendNumber(notes, entry), line.size());
-        at += line.size();
-        at += terminatorAt(data, at, end, encoding);
+        tally.entries()[entry].bytes += line.size() + lineEnd;
+        const std::size_t terminator = terminatorAt(data, at + line.size(), end, encoding);
+        notes = appendNumber(appendNumber(notes, entry), line.size() << 2 | terminator / unit);
+        at += line.size() + terminator;
     }
-    // Lay the groups out in slot order, and tell each entry where its lines go.
-    const std::vector<SlotTally::Entry>& entries = tally.entries();
-    for (std::uint32_t entry = 0; entry < entries.size(); ++entry) out.groups.push_back({entry, 0, entries[entry].bytes});
-    std::sort(out.groups.begin(), out.groups.end(),
-              [&](const auto& a, const auto& b) { return entries[a.slot].slot < entries[b.slot].slot; });
-    std::vector<std::uint64_t>& next = scratch.nextOfEntry;
-    next.resize(entries.size());
+    return {};
+}
+
+// The groups in slot order, and where in `out.bytes` each tally entry's next line goes.
+void layOutGroups(ReaderScratch& scratch, GroupedRound& out) {
+    const std::vector<SlotTally::Entry>& entries = scratch.tally.entries();
+    std::vector<std::uint32_t>& bySlot = scratch.entriesBySlot;
+    bySlot.resize(entries.size());
+    for (std::uint32_t entry = 0; entry < entries.size(); ++entry) bySlot[entry] = entry;
+    std::sort(bySlot.begin(), bySlot.end(), [&](std::uint32_t a, std::uint32_t b) { return entries[a].slot < entries[b].slot; });
+    scratch.nextOfEntry.resize(entries.size());
     std::uint64_t offset = 0;
-    for (GroupedRound::Group& group : out.groups) {
-        next[group.slot] = offset;
-        group = {entries[group.slot].slot, offset, group.size};
-        offset += group.size;
+    for (const std::uint32_t entry : bySlot) {
+        scratch.nextOfEntry[entry] = offset;
+        out.groups.push_back({entries[entry].slot, offset, entries[entry].bytes});
+        offset += entries[entry].bytes;
     }
-    const auto* taken = reinterpret_cast<const unsigned char*>(scratch.notes.data());
+}
+
+// The second walk, over the notes alone: each line copied to its group with the CR LF of the encoding.
+void copyLines(const Round& round, const TextEncoding& encoding, ReaderScratch& scratch, GroupedRound& out) {
+    const std::string_view lineEnd = encoding.lineEnd();
+    const std::size_t unit = encoding.unitSize();
+    const char* data = scratch.input.data();
+    const auto* notes = reinterpret_cast<const unsigned char*>(scratch.notes.data());
     char* grouped = out.bytes.data();
-    for (std::size_t at = 0; at < end;) {
-        const auto entry = static_cast<std::uint32_t>(takeNumber(taken));
-        const auto length = static_cast<std::size_t>(takeNumber(taken));
-        char* to = grouped + next[entry];
+    for (std::size_t at = 0; at < round.linesEnd;) {
+        const auto entry = static_cast<std::uint32_t>(takeNumber(notes));
+        const std::uint64_t note = takeNumber(notes);
+        const auto length = static_cast<std::size_t>(note >> 2);
+        char* to = grouped + scratch.nextOfEntry[entry];
         if (length != 0) std::memcpy(to, data + at, length);
         std::memcpy(to + length, lineEnd.data(), lineEnd.size());
-        next[entry] += length + lineEnd.size();
-        at += length;
-        at += terminatorAt(data, at, end, encoding);
+        scratch.nextOfEntry[entry] += length + lineEnd.size();
+        at += length + (note & 3) * unit;
     }
+}
+}  // namespace
+
+std::error_code groupRound(const Round& round, const OutputLayout& layout, const TextEncoding& encoding,
+                           ReaderScratch& scratch, GroupedRound& out) {
+    out.number = round.number;
+    out.groups.clear();
+    if (round.piece) {
+        std::memcpy(out.bytes.data(), scratch.input.data(), round.linesEnd);
+        out.groups.push_back({round.longSlot, 0, round.linesEnd});
+        return {};
+    }
+    if (const std::error_code error = tallyLines(round, layout, encoding, scratch)) return error;
+    layOutGroups(scratch, out);
+    copyLines(round, encoding, scratch, out);
     return {};
 }
 

@@ -52,12 +52,14 @@ private:
 // What one reader keeps between rounds: the round's input, what it noted of each line, its tally.
 struct ReaderScratch {
     explicit ReaderScratch(std::size_t capacity) : input(capacity), notes(notesFor(capacity)) {}
-    // The most a round's notes can take: a line takes a byte at least, and its note two numbers.
+    // The most a round's notes can take: a line takes a byte at least, and its note two numbers
+    // (its entry, and its length with its terminator's code units in the two lowest bits).
     static std::size_t notesFor(std::size_t capacity);
     PageBuffer input;
     PageBuffer notes;
     SlotTally tally;
-    std::vector<std::uint64_t> nextOfEntry;  // by tally entry: where its next line goes
+    std::vector<std::uint32_t> entriesBySlot;  // the tally's entries in slot order
+    std::vector<std::uint64_t> nextOfEntry;    // by tally entry: where its next line goes
 };
 
 // Groups the lines of `round`, read into `scratch.input`, into `out`; fails with

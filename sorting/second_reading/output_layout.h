@@ -16,7 +16,7 @@ class OutputLayout {
 public:
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
-    struct Slot {
+    struct Region {
         std::uint64_t cursor = 0;  // where the next line of this position goes
         std::uint64_t end = 0;     // one past the region of this position
     };
@@ -26,19 +26,19 @@ public:
     OutputLayout(TabPositionCounts& counts, std::uint64_t start);
 
     std::uint32_t slotFor(std::uint64_t tabPosition) const;
-    Slot& slot(std::uint32_t index) { return slots_[index]; }
+    Region& region(std::uint32_t slot) { return regions_[slot]; }
     // Where the region of a slot begins.
-    std::uint64_t regionStart(std::uint32_t index) const { return index == 0 ? start_ : slots_[index - 1].end; }
-    std::size_t slotCount() const { return slots_.size(); }
+    std::uint64_t regionStart(std::uint32_t slot) const { return slot == 0 ? start_ : regions_[slot - 1].end; }
+    std::size_t regionCount() const { return regions_.size(); }
     // True when every region has been filled exactly.
     bool complete() const;
 
 private:
     std::uint64_t start_;
-    std::vector<Slot> slots_;
+    std::vector<Region> regions_;
     std::vector<std::uint32_t> direct_;  // by tab position below TabPositionCounts::kDirect
-    // The longer positions, highest first: they come first in the output, so each one's slot is its index.
-    std::vector<std::uint64_t> beyond_;
+    // The high positions, highest first: they come first in the output, so each one's slot is its index.
+    std::vector<std::uint64_t> high_;
 };
 
 }  // namespace sorting

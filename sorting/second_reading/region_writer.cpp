@@ -13,20 +13,20 @@ namespace {
 constexpr std::uint64_t kPage = 4096;
 
 // As many pages as the bytes kept back allow for every region, up to 64 KiB, and a power of two.
-std::size_t unitFor(std::size_t keptBackBytes, std::size_t regions) {
+std::size_t chunkFor(std::size_t keptBackBytes, std::size_t regions) {
     const std::size_t share = keptBackBytes / std::max<std::size_t>(regions, 1);
     return std::bit_floor(std::clamp<std::size_t>(share, kPage, std::size_t{64} << 10));
 }
 
 std::uint64_t regionSize(OutputLayout& layout, std::uint32_t slot) {
-    return layout.slot(slot).end - layout.regionStart(slot);
+    return layout.region(slot).end - layout.regionStart(slot);
 }
 
 // The size under which a region may take a space: when the spaces are fewer than the regions, they
 // go to the smallest, which have the most lines for their bytes and so the most writes to merge.
 std::uint64_t spaceBelowFor(OutputLayout& layout, std::size_t spaces) {
     std::size_t bySize[65] = {};  // regions by the bit width of their size
-    for (std::uint32_t slot = 0; slot < layout.slotCount(); ++slot) ++bySize[std::bit_width(regionSize(layout, slot))];
+    for (std::uint32_t slot = 0; slot < layout.regionCount(); ++slot) ++bySize[std::bit_width(regionSize(layout, slot))];
     std::size_t smaller = 0;
     for (std::size_t width = 0; width < 64; ++width) {
         smaller += bySize[width];
@@ -41,11 +41,11 @@ RegionWriter::RegionWriter(OutputFile& output, OutputLayout& layout, std::size_t
     : output_(output),
       layout_(layout),
       settled_(std::move(settled)),
-      unit_(unitFor(keptBackBytes, layout.slotCount())),
-      keptBack_(keptBackBytes / unit_ * unit_),
-      keptSpace_(layout.slotCount(), kNoSpace),
-      keptBytes_(layout.slotCount()) {
-    const auto spaces = static_cast<std::uint32_t>(std::min<std::size_t>(layout.slotCount(), keptBackBytes / unit_));
+      chunk_(chunkFor(keptBackBytes, layout.regionCount())),
+      keptBack_(keptBackBytes / chunk_ * chunk_),
+      keptSpace_(layout.regionCount(), kNoSpace),
+      keptBytes_(layout.regionCount()) {
+    const auto spaces = static_cast<std::uint32_t>(std::min<std::size_t>(layout.regionCount(), keptBackBytes / chunk_));
     for (std::uint32_t space = spaces; space > 0; --space) freeSpaces_.push_back(space - 1);
     spaceBelow_ = spaceBelowFor(layout, spaces);
 }
@@ -70,7 +70,7 @@ std::error_code RegionWriter::write(GroupedRound* const* rounds, std::size_t cou
             pieces[pieceCount++] = std::string_view(round.bytes.data() + group.from, group.size);
             size += group.size;
         }
-        OutputLayout::Slot& region = layout_.slot(slot);
+        OutputLayout::Region& region = layout_.region(slot);
         if (size > region.end - region.cursor) return SortError::inputChanged;  // more than the first reading found
         const std::uint64_t offset = region.cursor;
         region.cursor += size;
@@ -86,14 +86,14 @@ std::error_code RegionWriter::writeRegion(std::uint32_t slot, std::uint64_t offs
     std::uint32_t& kept = keptBytes_[slot];
     const std::uint64_t start = offset - kept;  // what waits goes right before the new bytes
     const std::uint64_t end = offset + size;
-    const bool last = end == layout_.slot(slot).end;
+    const bool last = end == layout_.region(slot).end;
     // Only when the regions are very many do some find no space left; their bytes go at once.
     if (space == kNoSpace && !last && !freeSpaces_.empty() && regionSize(layout_, slot) < spaceBelow_) {
         space = freeSpaces_.back();
         freeSpaces_.pop_back();
     }
-    const std::uint64_t through = space == kNoSpace || last ? end : std::max(start, end / unit_ * unit_);
-    char* const keep = space == kNoSpace ? nullptr : keptBack_.data() + std::size_t{space} * unit_;
+    const std::uint64_t through = space == kNoSpace || last ? end : std::max(start, end / chunk_ * chunk_);
+    char* const keep = space == kNoSpace ? nullptr : keptBack_.data() + std::size_t{space} * chunk_;
     std::uint64_t from = 0;  // of the new bytes, the first that waits
     if (through > start) {
         std::string_view gathered[kMostRounds + 1];
@@ -118,7 +118,7 @@ std::error_code RegionWriter::writeRegion(std::uint32_t slot, std::uint64_t offs
         std::memcpy(keep + kept, pieces[i].data() + skip, pieces[i].size() - skip);
         kept += static_cast<std::uint32_t>(pieces[i].size() - skip);
     }
-    assert(space == kNoSpace ? kept == 0 : kept < unit_);
+    assert(space == kNoSpace ? kept == 0 : kept < chunk_);
     if (last && space != kNoSpace) {
         freeSpaces_.push_back(space);
         space = kNoSpace;

@@ -2,7 +2,7 @@
 // Writes grouped rounds into the output's regions, one write per region for several rounds at
 // once. The system takes writes that are large, and begin and end on boundaries of large pieces
 // of the file, at much less cost, and hands their pages to the disk at less cost too: so the bytes
-// after a region's last whole unit wait, kept back, to go in front of the region's next ones.
+// after a region's last whole chunk wait, kept back, to go in front of the region's next ones.
 
 #include "platform/file_io.h"
 #include "second_reading/output_layout.h"
@@ -19,8 +19,8 @@
 namespace sorting {
 
 // Owns the layout's cursors and the kept-back bytes. Invariant: a region's kept bytes begin on a
-// unit boundary, are fewer than a unit, and lie right before its cursor; only its first write
-// begins within a unit, and only its last ends within one.
+// chunk boundary, are fewer than a chunk, and lie right before its cursor; only its first write
+// begins within a chunk, and only its last ends within one.
 class RegionWriter {
 public:
     // The most rounds written at once.
@@ -41,8 +41,8 @@ private:
     OutputFile& output_;
     OutputLayout& layout_;
     std::function<void(std::uint64_t, std::uint64_t)> settled_;
-    const std::size_t unit_;                 // a power of two, a page at least
-    PageBuffer keptBack_;                    // spaces of unit_ bytes
+    const std::size_t chunk_;                 // a power of two, a page at least
+    PageBuffer keptBack_;                    // spaces of chunk_ bytes
     std::vector<std::uint32_t> freeSpaces_;
     std::uint64_t spaceBelow_ = 0;           // only regions smaller than this take a space
     std::vector<std::uint32_t> keptSpace_;   // by slot: its space in keptBack_, or kNoSpace

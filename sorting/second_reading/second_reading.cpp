@@ -95,7 +95,7 @@ Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
     StopSignal stop;  // before all its threads work on, so that it outlives them
     // A line grows by its line end at most, so a round's lines take at most twice its bytes.
     HandOver handOver(settings_.readers + 2, 2 * rounds.capacity() + encoding_.lineEnd().size(), stop);
-    DiskPump pump(output_, layout_.slotCount(), stop);
+    DiskPump pump(output_, layout_.regionCount(), stop);
     RegionWriter writer(output_, layout_, settings_.keptBackBytes,
                         [&pump](std::uint64_t from, std::uint64_t to) { pump.settled(from, to); });
     FirstFailure failure(stop);

@@ -119,7 +119,7 @@ void expectSameAsModel(const std::string& input, const Encoded& encoding, const 
     const ModelRun expected = modelSort(input, encoding.model, answers);
 
     SCOPED_TRACE("input: " + printable(input) + " block " + std::to_string(options.readBlockSize) + " buffer " +
-                 std::to_string(options.writeBufferSize) + " threads " + std::to_string(options.threads));
+                 std::to_string(options.roundSize) + " threads " + std::to_string(options.threads));
     if (expected.stopped || expected.refused) {
         EXPECT_EQ(outcome, expected.refused ? sorting::SortOutcome::Failed : sorting::SortOutcome::Stopped);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
@@ -153,7 +153,7 @@ TEST_P(Differential, EngineMatchesTheLiteralPasses) {
         for (int i = 0; i < 6; ++i) answers.push_back(std::uniform_int_distribution<int>(0, 5)(random) == 0 ? 2 : 1);
         sorting::SortOptions options;
         options.readBlockSize = blockSizes[random() % std::size(blockSizes)];
-        options.writeBufferSize = bufferSizes[random() % std::size(bufferSizes)];
+        options.roundSize = bufferSizes[random() % std::size(bufferSizes)];
         options.threads = threads[random() % std::size(threads)];
         options.partSizeAtLeast = 1;  // even a short file is read in parts
         expectSameAsModel(input, encoding, answers, options);
@@ -194,7 +194,7 @@ TEST(DifferentialLong, LinesLongerThanTheReadBlockWithTabsFarIn) {
                 for (const std::size_t round : {std::size_t{100}, std::size_t{2000}}) {
                     sorting::SortOptions options;
                     options.readBlockSize = block;
-                    options.writeBufferSize = round;
+                    options.roundSize = round;
                     options.threads = threads;
                     options.partSizeAtLeast = 1;
                     expectSameAsModel(input, encoding, {}, options);
@@ -240,7 +240,7 @@ TEST(DifferentialLong, ManyRegionsEachWrittenInPiecesAcrossPages) {
                 const auto inputName = folder.write("glossary.txt", input);
                 ScriptedServices services(sorting::TextEncoding::utf8());
                 sorting::SortOptions options;
-                options.writeBufferSize = round;
+                options.roundSize = round;
                 options.threads = threads;
                 options.keptBackBytes = keptBack;
                 options.partSizeAtLeast = 1;
@@ -268,7 +268,7 @@ TEST(DifferentialLong, ManyDistinctLongSourceLengthsAcrossParts) {
         sorting::SortOptions options;
         options.threads = threads;
         options.partSizeAtLeast = 1;
-        options.writeBufferSize = 64 << 10;
+        options.roundSize = 64 << 10;
         expectSameAsModel(input, kUtf8System, {}, options);
     }
 }
@@ -296,7 +296,7 @@ TEST(DifferentialLong, EveryPartMeetsTheSameManyLongSourceLengths) {
         sorting::SortOptions options;
         options.threads = threads;
         options.partSizeAtLeast = 1;
-        options.longPositionsOfAPart = handOnAt;
+        options.highPositionsOfAPart = handOnAt;
         expectSameAsModel(input, kUtf8System, {}, options);
     }
 }

@@ -321,7 +321,7 @@ TEST(Failures, WritingStopsHalfWayAsOnAFullDisk) {
     sorting::SortOptions manyRounds;
     manyRounds.threads = 4;
     manyRounds.partSizeAtLeast = 1;
-    manyRounds.writeBufferSize = 16 << 10;
+    manyRounds.roundSize = 16 << 10;
     for (const auto& [name, options] : {std::pair{"one round", sorting::SortOptions{}}, std::pair{"many rounds", manyRounds}}) {
         SCOPED_TRACE(name);
         SortAttempt run(contents);

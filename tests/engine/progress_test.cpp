@@ -30,7 +30,7 @@ private:
 sorting::SortOptions reportingEveryBlock() {
     sorting::SortOptions options;
     options.readBlockSize = 16;
-    options.writeBufferSize = 256;
+    options.roundSize = 256;
     options.progressEvery = std::chrono::milliseconds(0);
     return options;
 }

@@ -22,7 +22,7 @@ sorting::SortOptions inFourParts() {
     options.threads = 4;
     options.partSizeAtLeast = 1;
     options.readBlockSize = 16;
-    options.writeBufferSize = 64;
+    options.roundSize = 64;
     return options;
 }
 

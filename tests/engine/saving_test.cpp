@@ -326,7 +326,7 @@ protected:
             ScriptedServices services(sorting::TextEncoding::utf8());
             sorting::SortOptions options;
             options.readBlockSize = 16 << 10;  // many small steps: the writing lasts a while
-            options.writeBufferSize = 16 << 10;
+            options.roundSize = 16 << 10;
             options.unnamedTemporaryFiles = unnamed;
             sorting::runSortCommand(input, services, options);
             ::_exit(0);
@@ -405,7 +405,7 @@ TEST(KilledWhileSavingChild, SortsTheFileItIsGiven) {
     ScriptedServices services(sorting::TextEncoding::utf8());
     sorting::SortOptions options;
     options.readBlockSize = 16 << 10;
-    options.writeBufferSize = 16 << 10;
+    options.roundSize = 16 << 10;
     sorting::runSortCommand(input, services, options);
 }
 

@@ -68,7 +68,7 @@ sorting::SortOptions inParts(unsigned threads) {
     options.threads = threads;
     options.partSizeAtLeast = 1;
     options.readBlockSize = 64;
-    options.writeBufferSize = 1024;
+    options.roundSize = 1024;
     options.keptBackBytes = 64 << 10;
     options.progressEvery = std::chrono::milliseconds(0);
     return options;

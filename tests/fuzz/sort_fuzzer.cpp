@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& mark = kMarks[(data[0] >> 1) & 7];
     sorting::SortOptions options;
     options.readBlockSize = 1 + (data[0] >> 4) % 16 * 3;
-    options.writeBufferSize = 1 + data[1] % 64;
+    options.roundSize = 1 + data[1] % 64;
     options.threads = 1 + (data[1] >> 6);  // 1 to 4 threads, even on a short file
     options.partSizeAtLeast = 1;
     std::vector<int> answers;
