@@ -87,6 +87,11 @@ std::string outputIsTheInput(const std::filesystem::path& output) {
     return failure(output, "is the file being sorted, so the sorted lines cannot be saved under this name", {});
 }
 
+std::string outputIsNotARegularFile(const std::filesystem::path& output) {
+    return failure(output, "is not a regular file but a device, a named pipe or a socket, so it cannot be replaced with the "
+                           "sorted lines", {});
+}
+
 std::string outputIsReadOnly(const std::filesystem::path& output) {
     return failure(output, "is read-only, so the sorted lines cannot be saved under this name", {});
 }

@@ -21,6 +21,7 @@ std::string utf32NotSupported(const std::filesystem::path& input);
 std::string inputChanged(const std::filesystem::path& input);
 std::string outputIsFolder(const std::filesystem::path& output);
 std::string outputIsTheInput(const std::filesystem::path& output);
+std::string outputIsNotARegularFile(const std::filesystem::path& output);
 std::string outputIsReadOnly(const std::filesystem::path& output);
 std::string outputDamaged(const std::filesystem::path& output, std::string_view reason);
 std::string outputCannotBeCreated(const std::filesystem::path& output, std::string_view reason);

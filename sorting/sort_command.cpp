@@ -2,8 +2,9 @@
 
 #include "text/byte_order_mark.h"
 #include "failure_messages.h"
-#include "platform/file_io.h"
+#include "files.h"
 #include "platform/page_buffer.h"
+#include "platform/system_files.h"
 #include "first_reading/file_parts.h"
 #include "first_reading/first_reading.h"
 #include "messages.h"
@@ -34,12 +35,13 @@ public:
     SortOutcome run();
 
 private:
-    Step sort();
-    // Each reading opens the input afresh; `again` for the second, which must find the file the first read.
-    Step openInput(bool again);
+    // `opened`: how the first opening of the input went.
+    Step sort(std::error_code opened);
+    // Each reading opens the input afresh; the second must find the file the first read.
+    Step firstOpening(std::error_code opened);
+    Step openAgain();
     Step readMark();
     Step firstReading(FirstReadingResult& found);
-    Step checkOutputName();
     Step createOutput(OutputFile& output);
     Step secondReading(OutputFile& output, FirstReadingResult& found);
     Step commit(OutputFile& output);
@@ -63,20 +65,16 @@ private:
 };
 
 SortOutcome SortRun::run() {
-    std::error_code error;
-    const std::filesystem::file_type type = std::filesystem::status(input_, error).type();
-    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none ||
-        type == std::filesystem::file_type::directory) {  // looking the name up finds no file
-        services_.messageBox(messages::inputDoesNotExist(input_), kOkOnly);
-        return SortOutcome::InputMissing;
-    }
-    if (type != std::filesystem::file_type::regular) {
-        services_.messageBox(messages::inputIsNotARegularFile(input_), kOkOnly);
-        return SortOutcome::Failed;
-    }
     Step step = Step::done();
     try {
-        step = sort();
+        // Looking the name up is the first opening of the input.
+        file_ = services_.newInputFile();
+        const std::error_code opened = file_->open(input_);
+        if (opened == SortError::inputNotFound) {
+            services_.messageBox(messages::inputDoesNotExist(input_), kOkOnly);
+            return SortOutcome::InputMissing;
+        }
+        step = sort(opened);
     } catch (const std::bad_alloc&) {
         step = Step::failed(messages::notEnoughMemory(input_));
     }
@@ -90,33 +88,34 @@ SortOutcome SortRun::run() {
     return SortOutcome::Sorted;
 }
 
-Step SortRun::sort() {
-    SORT_TRY(openInput(false));
+Step SortRun::sort(std::error_code opened) {
+    SORT_TRY(firstOpening(opened));
     SORT_TRY(readMark());
     FirstReadingResult found;
     SORT_TRY(firstReading(found));
-    SORT_TRY(checkOutputName());
-    SORT_TRY(openInput(true));
+    SORT_TRY(openAgain());
     const std::unique_ptr<OutputFile> output = services_.newOutputFile();
     SORT_TRY(createOutput(*output));
     SORT_TRY(secondReading(*output, found));
     return commit(*output);
 }
 
-Step SortRun::openInput(bool again) {
+Step SortRun::firstOpening(std::error_code opened) {
+    if (opened == SortError::notRegularFile) return Step::failed(messages::inputIsNotARegularFile(input_));
+    if (opened) return Step::failed(messages::inputCannotBeOpened(input_, opened.message()));
+    if (const std::error_code error = file_->identity(identity_)) return failures_.reading(error);
+    return Step::done();
+}
+
+Step SortRun::openAgain() {
     file_.reset();
     file_ = services_.newInputFile();
     if (const std::error_code error = file_->open(input_)) {
-        if (error == SortError::notRegularFile) {
-            // No longer a regular file, it cannot be the one the first reading read.
-            return again ? failures_.reading(SortError::inputChanged)
-                         : Step::failed(messages::inputIsNotARegularFile(input_));
-        }
-        return Step::failed(messages::inputCannotBeOpened(input_, systemReason(error)));
+        // No longer a regular file, it cannot be the one the first reading read.
+        if (error == SortError::notRegularFile) return failures_.reading(SortError::inputChanged);
+        return Step::failed(messages::inputCannotBeOpened(input_, error.message()));
     }
-    if (again) return checkUnchanged();
-    if (const std::error_code error = file_->identity(identity_)) return failures_.reading(error);
-    return Step::done();
+    return checkUnchanged();
 }
 
 Step SortRun::readMark() {
@@ -177,20 +176,13 @@ Step SortRun::checkUnchanged() {
     return Step::done();
 }
 
-Step SortRun::checkOutputName() {
-    std::error_code error;
-    if (std::filesystem::is_directory(output_, error)) return Step::failed(messages::outputIsFolder(output_));
-    // The input may be a link to the output name: replacing that file would replace the input.
-    if (std::filesystem::exists(output_, error) && std::filesystem::equivalent(input_, output_, error)) {
-        return Step::failed(messages::outputIsTheInput(output_));
-    }
-    return Step::done();
-}
-
 Step SortRun::createOutput(OutputFile& output) {
-    if (const std::error_code error = output.create(output_, options_.unnamedTemporaryFiles)) {
+    if (const std::error_code error = output.create(output_, identity_)) {
+        if (error == SortError::outputIsFolder) return Step::failed(messages::outputIsFolder(output_));
+        if (error == SortError::outputIsTheInput) return Step::failed(messages::outputIsTheInput(output_));
+        if (error == SortError::outputNotRegularFile) return Step::failed(messages::outputIsNotARegularFile(output_));
         if (error == SortError::outputReadOnly) return Step::failed(messages::outputIsReadOnly(output_));
-        return Step::failed(messages::outputCannotBeCreated(output_, systemReason(error)));
+        return Step::failed(messages::outputCannotBeCreated(output_, error.message()));
     }
     if (const std::error_code error = output.writeAt(0, mark_.bytes.data(), mark_.bytes.size())) {
         return failures_.writing(error);
@@ -215,8 +207,8 @@ Step SortRun::commit(OutputFile& output) {
     file_->close();
     if (!services_.progress(1.0)) return Step::stopped();  // the last moment to stop: the old output is still in place
     if (const std::error_code error = output.commit()) {
-        if (output.oldOutputDamaged()) return Step::failed(messages::outputDamaged(output_, systemReason(error)));
-        return Step::failed(messages::outputCannotBeWritten(output_, systemReason(error)));
+        if (output.oldOutputDamaged()) return Step::failed(messages::outputDamaged(output_, error.message()));
+        return Step::failed(messages::outputCannotBeWritten(output_, error.message()));
     }
     return Step::done();
 }
@@ -227,6 +219,10 @@ bool SortRun::reportProgress(std::uint64_t bytesRead) {
 }
 
 }  // namespace
+
+std::unique_ptr<InputFile> SortServices::newInputFile() { return newSystemInputFile(); }
+
+std::unique_ptr<OutputFile> SortServices::newOutputFile() { return newSystemOutputFile(); }
 
 SortOutcome runSortCommand(const std::filesystem::path& fileName, SortServices& services, const SortOptions& options) {
     if (fileName.empty()) {

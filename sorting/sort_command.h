@@ -27,7 +27,7 @@
 //   step          what each step of the command ends in: done, stopped, or failed with its message.
 //   stop          one stop source per reading reaches every thread and every wait.
 
-#include "platform/file_io.h"
+#include "files.h"
 #include "text/text_encoding.h"
 
 #include <chrono>
@@ -63,10 +63,11 @@ public:
         return true;
     }
     // A file to read the input through, once for each reading: the system's, unless the platform
-    // has files of its own.
-    virtual std::unique_ptr<InputFile> newInputFile() { return std::make_unique<InputFile>(); }
-    // The file the sorted lines go to until they replace the old output.
-    virtual std::unique_ptr<OutputFile> newOutputFile() { return std::make_unique<OutputFile>(); }
+    // has files of its own (files.h says what they must do).
+    virtual std::unique_ptr<InputFile> newInputFile();
+    // The file the sorted lines go to until they replace the old output: the system's, unless the
+    // platform has files of its own.
+    virtual std::unique_ptr<OutputFile> newOutputFile();
 };
 
 enum class SortOutcome {
@@ -90,8 +91,6 @@ struct SortOptions {
     // A part hands the counts of its source lengths of 4,096 characters and more on to the whole
     // file's when it holds this many: then its table of them stays at 32 KiB.
     std::size_t highPositionsOfAPart = 1536;
-    // False: the sorted lines go to a named temporary file even where the system has unnamed ones.
-    bool unnamedTemporaryFiles = true;
     // The least time between two reports of progress.
     std::chrono::milliseconds progressEvery{40};
     // For tests: asked before every thread start; true refuses it, as a system out of threads does.

@@ -10,6 +10,10 @@ public:
         switch (static_cast<SortError>(value)) {
         case SortError::outputReadOnly: return "the file is read-only";
         case SortError::notRegularFile: return "the file is not a regular file";
+        case SortError::inputNotFound: return "there is no file of this name";
+        case SortError::outputIsFolder: return "a folder has this name";
+        case SortError::outputIsTheInput: return "the name leads to the file being sorted";
+        case SortError::outputNotRegularFile: return "the file is not a regular file";
         case SortError::inputChanged: break;
         }
         return "the file changed while it was being sorted";

@@ -2,7 +2,7 @@
 // The file is read in parts, side by side. Each part runs from a line's start to the next part's,
 // so every line belongs to one part and each part can be read on its own.
 
-#include "platform/file_io.h"
+#include "files.h"
 #include "text/text_encoding.h"
 
 #include <cstdint>

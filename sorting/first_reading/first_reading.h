@@ -4,7 +4,7 @@
 // line without a TAB asked about, in file order, on the calling thread.
 
 #include "failure_messages.h"
-#include "platform/file_io.h"
+#include "files.h"
 #include "first_reading/file_parts.h"
 #include "first_reading/question_queue.h"
 #include "step.h"

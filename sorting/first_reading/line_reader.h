@@ -4,7 +4,7 @@
 // part of the line. A line longer than the buffer comes out in several pieces; every shorter
 // line comes out whole, in one piece.
 
-#include "platform/file_io.h"
+#include "files.h"
 #include "platform/page_buffer.h"
 #include "text/text_encoding.h"
 

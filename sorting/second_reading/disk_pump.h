@@ -3,7 +3,7 @@
 // final flush has little left to wait for. Only pages written for good are handed on: a page
 // given to the disk and then written again would go to the disk twice.
 
-#include "platform/file_io.h"
+#include "files.h"
 #include "threads/stop_signal.h"
 
 #include <condition_variable>

@@ -4,7 +4,7 @@
 // of the file, at much less cost, and hands their pages to the disk at less cost too: so the bytes
 // after a region's last whole chunk wait, kept back, to go in front of the region's next ones.
 
-#include "platform/file_io.h"
+#include "files.h"
 #include "second_reading/output_layout.h"
 #include "platform/page_buffer.h"
 #include "second_reading/grouped_round.h"

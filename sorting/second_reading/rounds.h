@@ -3,7 +3,7 @@
 // whichever reader asks next. A line too long for a round comes in pieces, a round each; the
 // first reading told its tab position, as its first piece need not reach its TAB.
 
-#include "platform/file_io.h"
+#include "files.h"
 #include "first_reading/file_parts.h"
 #include "first_reading/first_reading.h"
 #include "second_reading/output_layout.h"

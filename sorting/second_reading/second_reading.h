@@ -6,7 +6,7 @@
 // have none, so the output is the same on one thread as on many.
 
 #include "failure_messages.h"
-#include "platform/file_io.h"
+#include "files.h"
 #include "first_reading/file_parts.h"
 #include "first_reading/first_reading.h"
 #include "second_reading/output_layout.h"

@@ -3,12 +3,14 @@
 
 #include "engine_fixture.h"
 #include "literal_model.h"
+#include "memory_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
 #include <iterator>
+#include <optional>
 #include <random>
 
 using namespace testing_support;
@@ -108,41 +110,67 @@ std::string generateFile(std::mt19937& random, const Encoded& system, std::size_
     }
 }
 
-void expectSameAsModel(const std::string& input, const Encoded& encoding, const std::vector<int>& answers,
-                       const sorting::SortOptions& options) {
-    const TemporaryFolder folder;
-    const auto inputName = folder.write("glossary.txt", input);
-    const auto outputName = folder.path() / "glossary_sorted.txt";
-    ScriptedServices services(encoding.engine, answers);
+// Where the files of a sort live: the system's, or a platform's own, handed in through the seam.
+enum class Files { System, InMemory };
 
-    const sorting::SortOutcome outcome = sorting::runSortCommand(inputName, services, options);
+struct SortedFiles {
+    sorting::SortOutcome outcome;
+    std::vector<ShownMessage> shown;
+    int endings;
+    std::vector<std::string> entries;  // the folder's, afterwards
+    std::optional<std::string> input, output;
+};
+
+SortedFiles sortIn(Files files, const std::string& input, const Encoded& encoding, const std::vector<int>& answers,
+                   const sorting::SortOptions& options, std::filesystem::path& inputName, std::filesystem::path& outputName) {
+    const TemporaryFolder folder;
+    inputName = folder.path() / "glossary.txt";
+    outputName = folder.path() / "glossary_sorted.txt";
+    if (files == Files::InMemory) {
+        MemoryFolder memory;
+        memory.write(inputName, input);
+        MemoryServices services(memory, encoding.engine, answers);
+        const auto outcome = sorting::runSortCommand(inputName, services, options);
+        return {outcome, services.shown, services.endings, memory.names(), memory.read(inputName), memory.read(outputName)};
+    }
+    writeBytes(inputName, input);
+    ScriptedServices services(encoding.engine, answers);
+    const auto outcome = sorting::runSortCommand(inputName, services, options);
+    std::optional<std::string> output;
+    if (std::filesystem::exists(outputName)) output = readBytes(outputName);
+    return {outcome, services.shown, services.endings, folder.entries(), readBytes(inputName), output};
+}
+
+void expectSameAsModel(const std::string& input, const Encoded& encoding, const std::vector<int>& answers,
+                       const sorting::SortOptions& options, Files files = Files::System) {
+    std::filesystem::path inputName, outputName;
+    const SortedFiles sorted = sortIn(files, input, encoding, answers, options, inputName, outputName);
     const ModelRun expected = modelSort(input, encoding.model, answers);
 
     SCOPED_TRACE("input: " + printable(input) + " block " + std::to_string(options.readBlockSize) + " buffer " +
                  std::to_string(options.roundSize) + " threads " + std::to_string(options.threads));
     if (expected.stopped || expected.refused) {
-        EXPECT_EQ(outcome, expected.refused ? sorting::SortOutcome::Failed : sorting::SortOutcome::Stopped);
-        EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
-        EXPECT_EQ(services.endings, 0);
+        EXPECT_EQ(sorted.outcome, expected.refused ? sorting::SortOutcome::Failed : sorting::SortOutcome::Stopped);
+        EXPECT_EQ(sorted.entries, std::vector<std::string>{"glossary.txt"});
+        EXPECT_EQ(sorted.endings, 0);
     } else {
-        EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
-        EXPECT_EQ(printable(readBytes(outputName)), printable(expected.output));
-        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
-        EXPECT_EQ(services.endings, 1);
+        EXPECT_EQ(sorted.outcome, sorting::SortOutcome::Sorted);
+        EXPECT_EQ(printable(sorted.output.value_or("(none)")), printable(expected.output));
+        EXPECT_EQ(sorted.entries, (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+        EXPECT_EQ(sorted.endings, 1);
     }
-    EXPECT_EQ(services.shown, modelMessages(expected, inputName, outputName));
-    EXPECT_EQ(readBytes(inputName), input) << "the input must never change";
+    EXPECT_EQ(sorted.shown, modelMessages(expected, inputName, outputName));
+    EXPECT_EQ(sorted.input, input) << "the input must never change";
 }
 
 }  // namespace
 
-class Differential : public ::testing::TestWithParam<int> {};
-
-TEST_P(Differential, EngineMatchesTheLiteralPasses) {
-    const Encoded& encoding = systemOf(GetParam()).encoding;
+// Generated files, each sorted in several shapes of reading, against the literal model.
+void expectGeneratedFilesSortAsTheModel(int seed, Files files) {
+    const Encoded& encoding = systemOf(seed).encoding;
     const Utf8Locale locale;
     if (encoding.engine.kind == sorting::EncodingKind::CLibrary && !locale.working()) GTEST_SKIP() << "no C.UTF-8 locale";
-    std::mt19937 random(static_cast<unsigned>(GetParam()));
+    std::mt19937 random(static_cast<unsigned>(seed));
     const std::size_t blockSizes[] = {1, 2, 3, 5, 16, 64, 1 << 20};
     const std::size_t bufferSizes[] = {1, 7, 64, 2 << 20};
     const unsigned threads[] = {1, 2, 3, 8};
@@ -156,12 +184,25 @@ TEST_P(Differential, EngineMatchesTheLiteralPasses) {
         options.roundSize = bufferSizes[random() % std::size(bufferSizes)];
         options.threads = threads[random() % std::size(threads)];
         options.partSizeAtLeast = 1;  // even a short file is read in parts
-        expectSameAsModel(input, encoding, answers, options);
-        if (HasFailure()) return;
+        expectSameAsModel(input, encoding, answers, options, files);
+        if (::testing::Test::HasFailure()) return;
     }
 }
 
+class Differential : public ::testing::TestWithParam<int> {};
+
+TEST_P(Differential, EngineMatchesTheLiteralPasses) { expectGeneratedFilesSortAsTheModel(GetParam(), Files::System); }
+
 INSTANTIATE_TEST_SUITE_P(GeneratedFiles, Differential, ::testing::Range(0, 64), [](const auto& info) {
+    return std::string(systemOf(info.param).name) + "SystemSeed" + std::to_string(info.param);
+});
+
+// The same table through a platform's own files: the same bytes, questions and messages.
+class DifferentialInMemory : public ::testing::TestWithParam<int> {};
+
+TEST_P(DifferentialInMemory, EngineMatchesTheLiteralPasses) { expectGeneratedFilesSortAsTheModel(GetParam(), Files::InMemory); }
+
+INSTANTIATE_TEST_SUITE_P(GeneratedFiles, DifferentialInMemory, ::testing::Range(0, 64), [](const auto& info) {
     return std::string(systemOf(info.param).name) + "SystemSeed" + std::to_string(info.param);
 });
 

@@ -2,12 +2,15 @@
 // the command returns to the window, and every file stays as it was.
 
 #include "engine_fixture.h"
-#include "platform/file_io.h"
+#include "files.h"
 #include "messages.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <fstream>
 #include <ostream>
 
@@ -235,20 +238,29 @@ TEST(Failures, ASystemReasonWithAFullStopOfItsOwnGetsNoSecond) {
     }
 }
 
+#ifdef _WIN32
 TEST(Failures, TheSystemsOwnReasonEndsInOneFullStop) {
     // In the system's language: under a Japanese Windows the reason comes with a "。" of its own.
-#ifdef _WIN32
-    const std::error_code denied{5, std::system_category()};  // ERROR_ACCESS_DENIED
-#else
-    const std::error_code denied{EACCES, std::system_category()};
-#endif
-    const std::string text = sorting::messages::inputCannotBeOpened("g.txt", sorting::systemReason(denied));
+    // Another program holds the input without sharing it, so it cannot be opened.
+    const std::string contents = "ab\tx\r\n";
+    SortAttempt run(contents);
+    const HANDLE held = CreateFileW(run.input.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const sorting::SortOutcome outcome = run.sort();
+    CloseHandle(held);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+    ASSERT_EQ(run.services.shown.size(), 1u);
+    const std::string& text = run.services.shown[0].text;
+    const std::string head = run.input.string() + "\r\ncould not be opened: ";
     const std::string tail = "\r\nNothing was saved, and no file was changed.";
-    ASSERT_TRUE(text.ends_with(tail)) << text;
-    const std::string reason = text.substr(0, text.size() - tail.size());
+    ASSERT_TRUE(text.starts_with(head) && text.ends_with(tail)) << text;
+    const std::string reason = text.substr(head.size(), text.size() - head.size() - tail.size());
     EXPECT_TRUE(reason.ends_with(".") || reason.ends_with("\xE3\x80\x82")) << reason;
     EXPECT_FALSE(reason.ends_with("..") || reason.ends_with("\xE3\x80\x82.")) << reason;
+    run.expectFilesAsBefore(contents);
 }
+#endif
 
 TEST(Failures, InputThatVanishesWhileAQuestionIsOpen) {
     SortAttempt run("no tab\r\nab\tx\r\n");
@@ -278,17 +290,128 @@ TEST(Failures, InputThatIsALinkToTheOutputName) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
 
-TEST(Failures, UnreadableInput) {
-    const std::string contents = "ab\tx\r\n";
-    SortAttempt run(contents);
-    std::filesystem::permissions(run.input, std::filesystem::perms::none);
-    ObeyFilePermissions obey;
-    if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to read every file";
-    EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
-    run.expectOnlyMessage(run.input.string() + "\r\ncould not be opened: Permission denied" + kNothingSaved);
-    std::filesystem::permissions(run.input, std::filesystem::perms::owner_read);
-    run.expectFilesAsBefore(contents);
+// An input that is there but cannot be opened, or whose name cannot be looked up, is told with
+// the system's reason, never as missing.
+struct UnopenableCase {
+    const char* name;
+    std::filesystem::path (*make)(const std::filesystem::path& folder);
+    const char* reason;
+};
+
+void PrintTo(const UnopenableCase& c, std::ostream* out) { *out << c.name; }
+
+const UnopenableCase kUnopenable[] = {
+    {"FileThatMayNotBeRead",
+     [](const std::filesystem::path& folder) {
+         const auto name = folder / "glossary.txt";
+         writeBytes(name, "ab\tx\r\n");
+         std::filesystem::permissions(name, std::filesystem::perms::none);
+         return name;
+     },
+     "Permission denied"},
+    {"BehindAFolderThatMayNotBeSearched",
+     [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder / "locked");
+         writeBytes(folder / "locked" / "glossary.txt", "ab\tx\r\n");
+         std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+         return folder / "locked" / "glossary.txt";
+     },
+     "Permission denied"},
+    {"LinkThatLeadsToItself",
+     [](const std::filesystem::path& folder) {
+         std::filesystem::create_symlink("loop.txt", folder / "loop.txt");
+         return folder / "loop.txt";
+     },
+     "Too many levels of symbolic links"},
+};
+
+class InputThatCannotBeOpened : public ::testing::TestWithParam<UnopenableCase> {};
+
+TEST_P(InputThatCannotBeOpened, IsToldWithTheSystemsReason) {
+    const UnopenableCase& c = GetParam();
+    const TemporaryFolder folder;
+    const auto input = c.make(folder.path());
+    const std::vector<std::string> before = folder.entries();
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::SortOutcome outcome{};
+    {
+        ObeyFilePermissions obey;
+        if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to read every file";
+        outcome = sorting::runSortCommand(input, services);
+    }
+    std::error_code absent;  // each case made only one of them
+    std::filesystem::permissions(folder.path() / "glossary.txt", std::filesystem::perms::owner_all, absent);
+    std::filesystem::permissions(folder.path() / "locked", std::filesystem::perms::owner_all, absent);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\ncould not be opened: " +
+                                                                       c.reason + kNothingSaved}}));
+    EXPECT_EQ(services.endings, 0);
+    EXPECT_EQ(folder.entries(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, InputThatCannotBeOpened, ::testing::ValuesIn(kUnopenable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A device, a named pipe or a socket that has the output's name is never written to nor waited
+// on, whether the sorted file would be renamed over it or, where the folder takes no new files,
+// copied into it.
+struct OutputNoFileCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& output);
+};
+
+void PrintTo(const OutputNoFileCase& c, std::ostream* out) { *out << c.name; }
+
+const OutputNoFileCase kOutputNoFiles[] = {
+    {"NamedPipe", [](const std::filesystem::path& output) { ::mkfifo(output.c_str(), 0666); }},
+    {"LinkToACharacterDevice", [](const std::filesystem::path& output) { std::filesystem::create_symlink("/dev/null", output); }},
+    {"Socket",
+     [](const std::filesystem::path& output) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         output.native().copy(address.sun_path, sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         ::close(fd);
+     }},
+};
+
+class OutputThatIsNoFile : public ::testing::TestWithParam<OutputNoFileCase> {};
+
+TEST_P(OutputThatIsNoFile, IsNotReplacedNorWaitedOn) {
+    const OutputNoFileCase& c = GetParam();
+    for (const bool folderTakesNewFiles : {true, false}) {
+        SCOPED_TRACE(folderTakesNewFiles ? "renamed over it" : "copied into it");
+        const std::string contents = "ab\tx\r\n";
+        const TemporaryFolder folder;
+        const auto input = folder.write("glossary.txt", contents);
+        const auto output = folder.path() / "glossary_sorted.txt";
+        c.make(output);
+        const std::vector<std::string> before = folder.entries();
+        ScriptedServices services(sorting::TextEncoding::utf8());
+        sorting::SortOutcome outcome{};
+        if (!folderTakesNewFiles) {
+            std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        }
+        {
+            ObeyFilePermissions obey;
+            if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to write every folder";
+            EXPECT_TRUE(returnsWithoutWaiting(output, [&] { outcome = sorting::runSortCommand(input, services); }))
+                << "waited for the other end of a pipe";
+        }
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+        EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+        EXPECT_EQ(services.shown,
+                  (std::vector<ShownMessage>{{kOkOnly, output.string() + "\r\nis not a regular file but a device, a named "
+                                                                        "pipe or a socket, so it cannot be replaced with the "
+                                                                        "sorted lines" + kNothingSaved}}));
+        EXPECT_EQ(folder.entries(), before);
+        EXPECT_EQ(readBytes(input), contents);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutputThatIsNoFile, ::testing::ValuesIn(kOutputNoFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Failures, InputWhoseReadingFails) {
     // The kernel lists this as a regular file, but reading its first page fails.

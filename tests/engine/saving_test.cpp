@@ -12,7 +12,7 @@
 #include <thread>
 #include <windows.h>
 #else
-#include "platform/file_io.h"
+#include "files.h"
 #include "obey_file_permissions.h"
 
 #include <csignal>
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 // descriptor takes a right most processes lack), the output is saved the same, and nothing else stays.
 struct NamingCase {
     const char* name;
-    sorting::WaysToNameUnnamedFiles ways;
+    sorting::SystemFileSettings ways;
     bool withoutTheRightToLinkByDescriptor;
 };
 
@@ -141,14 +141,13 @@ TEST_P(Naming, SavesTheSameWhereverTheSystemOffersLess) {
             ::chmod(output.c_str(), 0640);
         }
         ScriptedServices services(sorting::TextEncoding::utf8());
-        sorting::allowWaysToNameUnnamedFiles(c.ways);
+        services.systemFiles = c.ways;
         sorting::SortOutcome outcome;
         {
             std::optional<ObeyFilePermissions> obey;
             if (c.withoutTheRightToLinkByDescriptor) obey.emplace();
             outcome = sorting::runSortCommand(input, services);
         }
-        sorting::allowWaysToNameUnnamedFiles({});
         EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
         EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, saved(output)}}));
         EXPECT_EQ(readBytes(output), kSorted);
@@ -161,11 +160,11 @@ TEST_P(Naming, SavesTheSameWhereverTheSystemOffersLess) {
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, Naming,
-    ::testing::Values(NamingCase{"EveryWay", {}, false}, NamingCase{"ByDescriptorOnly", {true, false}, false},
-                      NamingCase{"NoProcAndNoRightToLinkByDescriptor", {true, false}, true},
-                      NamingCase{"ThroughProcOnly", {false, true}, false},
-                      NamingCase{"ThroughProcWithoutTheRightToLinkByDescriptor", {true, true}, true},
-                      NamingCase{"NoWayAtAll", {false, false}, false}),
+    ::testing::Values(NamingCase{"EveryWay", {}, false}, NamingCase{"ByDescriptorOnly", {.nameByDescriptor = true, .nameThroughProc = false}, false},
+                      NamingCase{"NoProcAndNoRightToLinkByDescriptor", {.nameByDescriptor = true, .nameThroughProc = false}, true},
+                      NamingCase{"ThroughProcOnly", {.nameByDescriptor = false, .nameThroughProc = true}, false},
+                      NamingCase{"ThroughProcWithoutTheRightToLinkByDescriptor", {.nameByDescriptor = true, .nameThroughProc = true}, true},
+                      NamingCase{"NoWayAtAll", {.nameByDescriptor = false, .nameThroughProc = false}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Saving, TheOldOutputsOwnerAndGroupAreKeptWhereTheSystemLetsUs) {
@@ -324,10 +323,10 @@ protected:
         ASSERT_GE(child, 0);
         if (child == 0) {
             ScriptedServices services(sorting::TextEncoding::utf8());
+            services.systemFiles.unnamedTemporaryFiles = unnamed;
             sorting::SortOptions options;
             options.readBlockSize = 16 << 10;  // many small steps: the writing lasts a while
             options.roundSize = 16 << 10;
-            options.unnamedTemporaryFiles = unnamed;
             sorting::runSortCommand(input, services, options);
             ::_exit(0);
         }

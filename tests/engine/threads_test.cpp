@@ -194,15 +194,19 @@ namespace {
 class FailingInput : public sorting::InputFile {
 public:
     FailingInput(std::uint64_t failFrom, bool fails) : failFrom_(failFrom), fails_(fails) {}
+    std::error_code open(const std::filesystem::path& name) override { return file_->open(name); }
     std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
         if (fails_ && offset + size > failFrom_) {
             got = 0;
             return std::make_error_code(std::errc::io_error);
         }
-        return InputFile::readAt(offset, buffer, size, got);
+        return file_->readAt(offset, buffer, size, got);
     }
+    std::error_code identity(sorting::FileIdentity& out) const override { return file_->identity(out); }
+    void close() override { file_->close(); }
 
 private:
+    const std::unique_ptr<sorting::InputFile> file_ = sorting::newSystemInputFile();
     std::uint64_t failFrom_;
     bool fails_;
 };
@@ -225,7 +229,7 @@ private:
 
 TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
     const Glossary glossary = glossaryInManyPieces();
-    const std::string reason = sorting::systemReason(std::make_error_code(std::errc::io_error));
+    const std::string reason = std::make_error_code(std::errc::io_error).message();
     for (const int opening : {1, 2}) {
         for (const unsigned threads : {1u, 4u}) {
             for (const std::uint64_t failFrom : {std::uint64_t{0}, glossary.bytes.size() / 2}) {

@@ -1,6 +1,7 @@
 #pragma once
 // Real files in a fresh temporary folder, and message boxes answered from a script.
 
+#include "platform/system_files.h"
 #include "sort_command.h"
 
 #include <filesystem>
@@ -30,8 +31,10 @@ public:
     int messageBox(const std::string& text, int style) override;
     void endProgram() override { ++endings; }
     const sorting::TextEncoding& textEncoding() const override { return encoding_; }
+    std::unique_ptr<sorting::OutputFile> newOutputFile() override { return sorting::newSystemOutputFile(systemFiles); }
 
     std::vector<ShownMessage> shown;
+    sorting::SystemFileSettings systemFiles;  // how the system's output file may be made
     int endings = 0;
     std::function<void()> whileAsking;  // runs while a question is open, as a user could meanwhile
 

@@ -1,5 +1,5 @@
-// File services over POSIX calls.
-#include "platform/file_io.h"
+// The system's files over POSIX calls.
+#include "platform/system_files.h"
 
 #include "platform/block_copy.h"
 #include "sort_error.h"
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <iterator>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -98,8 +99,6 @@ void forgetOnSignal() {
 // The name /proc gives an open file, through which even an unnamed one can be linked.
 std::string procNameOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-WaysToNameUnnamedFiles waysToName;
-
 // Overwriting the old output in place takes a while, and a signal that ended the program then
 // would leave it half old and half new: SIGTERM, SIGHUP and SIGINT wait until it is whole. The
 // calling thread blocks them; as the system may hand a signal for the process to any thread that
@@ -163,38 +162,73 @@ void syncFolderOf(const std::filesystem::path& name) {
         ::close(fd);
     }
 }
-}  // namespace
 
-std::error_code InputFile::open(const std::filesystem::path& name) {
-    close();
-    // Without waiting: a named pipe put in the file's place would otherwise wait for a writer.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENXIO ? SortError::notRegularFile : lastError();  // ENXIO: a socket
-    handle_ = fd;
+// Opens `name` without waiting (a named pipe put in a file's place would otherwise wait for the
+// other end) and keeps it open only if it is a regular file: a descriptor, or -1 with the error.
+// `folder` tells a folder from the other kinds of file.
+int openRegularFile(const std::filesystem::path& name, int access, std::error_code& error, bool& folder) {
+    folder = false;
+    const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int reason = errno;
+        // ENXIO: a socket, or a named pipe with no reader; EISDIR: a folder opened for writing.
+        error = reason == ENXIO || reason == EISDIR ? std::error_code(SortError::notRegularFile) : lastError();
+        folder = reason == EISDIR;
+        return -1;
+    }
     struct stat st {};
-    std::error_code error;
     if (::fstat(fd, &st) != 0) {
         error = lastError();
     } else if (!S_ISREG(st.st_mode)) {
         error = SortError::notRegularFile;
+        folder = S_ISDIR(st.st_mode);
     } else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         error = lastError();
+    } else {
+        error.clear();
+        return fd;
     }
-    if (error) {
-        close();
+    ::close(fd);
+    return -1;
+}
+
+// Owns one descriptor of the input, read at offsets, which several threads may do at once.
+class PosixInputFile final : public InputFile {
+public:
+    ~PosixInputFile() override { PosixInputFile::close(); }
+    std::error_code open(const std::filesystem::path& name) override;
+    std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
+        return readAll(fd_, offset, buffer, size, got);
+    }
+    std::error_code identity(FileIdentity& out) const override;
+    void close() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::error_code PosixInputFile::open(const std::filesystem::path& name) {
+    close();
+    std::error_code error;
+    bool folder = false;
+    fd_ = openRegularFile(name, O_RDONLY, error, folder);
+    if (fd_ < 0) {
+        // Looking the name up finds no file: nothing of that name, or a folder.
+        if (folder || error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+            return SortError::inputNotFound;
+        }
         return error;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     return {};
 }
 
-std::error_code InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
-    return readAll(static_cast<int>(handle_), offset, buffer, size, got);
-}
-
-std::error_code InputFile::identity(FileIdentity& out) const {
+std::error_code PosixInputFile::identity(FileIdentity& out) const {
     struct stat st {};
-    if (::fstat(static_cast<int>(handle_), &st) != 0) return lastError();
+    if (::fstat(fd_, &st) != 0) return lastError();
     out.size = static_cast<std::uint64_t>(st.st_size);
     out.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     out.volume = static_cast<std::uint64_t>(st.st_dev);
@@ -203,25 +237,80 @@ std::error_code InputFile::identity(FileIdentity& out) const {
     return {};
 }
 
-void InputFile::close() {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));
-    handle_ = -1;
+// Owns the new output's descriptor and, while it has one, its temporary name. Invariant: a
+// temporary name, when there is one, is removed by discard() and by the ending signals until the
+// file is in place; `size_` is one past the last byte written.
+class PosixOutputFile final : public OutputFile {
+public:
+    explicit PosixOutputFile(const SystemFileSettings& settings) : settings_(settings) {}
+    ~PosixOutputFile() override { PosixOutputFile::discard(); }
+
+    std::error_code create(const std::filesystem::path& finalName, const FileIdentity& input) override;
+    std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) override;
+    std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) override;
+    void startWritingOut(std::uint64_t offset, std::uint64_t size) override {
+        ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    }
+    std::error_code commit() override;
+    bool oldOutputDamaged() const override { return damaged_; }
+    void discard() override;
+
+private:
+    // The old output's kind and rights; what may not be replaced fails as create() says.
+    std::error_code checkOldOutput(const FileIdentity& input, struct stat& old, bool& replacing) const;
+    // `mode`: the new file's rights as open() takes them, less the umask.
+    std::error_code createIn(const std::filesystem::path& folder, bool unnamed, unsigned mode);
+    // Whether an unnamed file can be named once complete, and how: false when it cannot.
+    bool chooseHowToName(const std::filesystem::path& folder);
+    // The new file takes the old one's rights: owner and group where the system lets us, then its mode.
+    std::error_code takeRightsOf(const struct stat& old);
+    std::error_code putInPlace();
+    std::error_code copyOverOldOutput();
+    int linkAs(const std::filesystem::path& name) const;  // 0, or -1 with errno
+    void wroteUpTo(std::uint64_t end) {
+        std::uint64_t size = size_.load();
+        while (size < end && !size_.compare_exchange_weak(size, end)) {
+        }
+    }
+
+    const SystemFileSettings settings_;
+    int fd_ = -1;
+    std::atomic<std::uint64_t> size_{0};
+    std::filesystem::path finalName_;
+    std::filesystem::path temporaryName_;  // empty while the file has no name
+    bool copyInPlace_ = false;             // written elsewhere, to be copied over the old output
+    bool linkByDescriptor_ = false;        // the unnamed file is linked with AT_EMPTY_PATH, not through /proc
+    bool damaged_ = false;
+};
+
+std::error_code PosixOutputFile::checkOldOutput(const FileIdentity& input, struct stat& old, bool& replacing) const {
+    replacing = ::stat(finalName_.c_str(), &old) == 0;
+    if (!replacing) return {};
+    if (S_ISDIR(old.st_mode)) return SortError::outputIsFolder;
+    // The output's name may lead to the input: replacing that file would replace the input.
+    if (static_cast<std::uint64_t>(old.st_dev) == input.volume && static_cast<std::uint64_t>(old.st_ino) == input.index) {
+        return SortError::outputIsTheInput;
+    }
+    if (!S_ISREG(old.st_mode)) return SortError::outputNotRegularFile;
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        (::faccessat(AT_FDCWD, finalName_.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS)) {
+        return SortError::outputReadOnly;
+    }
+    return {};
 }
 
-std::error_code OutputFile::create(const std::filesystem::path& finalName, bool unnamed) {
+std::error_code PosixOutputFile::create(const std::filesystem::path& finalName, const FileIdentity& input) {
     discard();
     finalName_ = finalName;
     damaged_ = false;
     struct stat old {};
-    const bool replacing = ::stat(finalName.c_str(), &old) == 0;
-    if (replacing && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                      (::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS))) {
-        return SortError::outputReadOnly;
-    }
+    bool replacing = false;
+    if (const std::error_code refused = checkOldOutput(input, old, replacing)) return refused;
     // A file that is to take the old one's rights is its owner's alone until it has them, so that
     // it is never more open than the old one, whatever fails.
     const mode_t mode = replacing ? 0600 : 0666;
     const std::filesystem::path folder = folderOf(finalName);
+    const bool unnamed = settings_.unnamedTemporaryFiles;
     const std::error_code error = createIn(folder, unnamed, mode);
     if ((error.value() == EACCES || error.value() == EPERM) && replacing &&
         ::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) == 0) {
@@ -238,43 +327,42 @@ std::error_code OutputFile::create(const std::filesystem::path& finalName, bool 
         discard();
         if (const std::error_code named = createIn(folder, false, mode)) return named;
     }
-    if (replacing) {
-        // The new file takes the old one's rights: owner and group where the system lets us, then its mode.
-        const int fd = static_cast<int>(handle_);
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        }
-        if (::fchmod(fd, old.st_mode & 07777) != 0) {
-            const std::error_code refused = lastError();
-            struct stat now {};
-            if (::fstat(fd, &now) != 0 || (now.st_mode & 07777) != (old.st_mode & 07777)) {
-                discard();  // replacing the old output would lose its rights without a word
-                return refused;
-            }
+    return replacing ? takeRightsOf(old) : std::error_code{};
+}
+
+std::error_code PosixOutputFile::takeRightsOf(const struct stat& old) {
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+        const std::error_code refused = lastError();
+        struct stat now {};
+        if (::fstat(fd_, &now) != 0 || (now.st_mode & 07777) != (old.st_mode & 07777)) {
+            discard();  // replacing the old output would lose its rights without a word
+            return refused;
         }
     }
     return {};
 }
 
-bool OutputFile::chooseHowToName(const std::filesystem::path& folder) {
-    const int fd = static_cast<int>(handle_);
+bool PosixOutputFile::chooseHowToName(const std::filesystem::path& folder) {
     // Linking by descriptor needs a right most processes lack, and without it linkat refuses the
     // empty name before it looks at the new one; with it, an existing new name (the folder itself)
     // makes it fail with EEXIST, linking nothing.
-    linkByDescriptor_ = waysToName.byDescriptor && ::linkat(fd, "", AT_FDCWD, folder.c_str(), AT_EMPTY_PATH) != 0 &&
+    linkByDescriptor_ = settings_.nameByDescriptor && ::linkat(fd_, "", AT_FDCWD, folder.c_str(), AT_EMPTY_PATH) != 0 &&
                         errno == EEXIST;
     if (linkByDescriptor_) return true;
     struct stat viaProc {};
     struct stat direct {};
-    return waysToName.throughProc && ::stat(procNameOf(fd).c_str(), &viaProc) == 0 && ::fstat(fd, &direct) == 0 &&
+    return settings_.nameThroughProc && ::stat(procNameOf(fd_).c_str(), &viaProc) == 0 && ::fstat(fd_, &direct) == 0 &&
            viaProc.st_dev == direct.st_dev && viaProc.st_ino == direct.st_ino;
 }
 
-std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool unnamed, unsigned mode) {
+std::error_code PosixOutputFile::createIn(const std::filesystem::path& folder, bool unnamed, unsigned mode) {
     if (unnamed) {
         const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) {
-            handle_ = fd;
+            fd_ = fd;
             return {};
         }
         // Only a file system without unnamed files makes us name it; any other failure is the answer.
@@ -284,7 +372,7 @@ std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool u
         const std::filesystem::path name = folder / temporaryNameFor(attempt);
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) {
-            handle_ = fd;
+            fd_ = fd;
             temporaryName_ = name;
             removeOnSignal(temporaryName_);
             return {};
@@ -293,18 +381,13 @@ std::error_code OutputFile::createIn(const std::filesystem::path& folder, bool u
     }
 }
 
-std::error_code OutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
-    const int fd = static_cast<int>(handle_);
-    if (const std::error_code error = writeAll(fd, offset, data, size)) return error;
+std::error_code PosixOutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+    if (const std::error_code error = writeAll(fd_, offset, data, size)) return error;
     wroteUpTo(offset + size);
     return {};
 }
 
-void OutputFile::startWritingOut(std::uint64_t offset, std::uint64_t size) {
-    ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
-}
-
-std::error_code OutputFile::writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) {
+std::error_code PosixOutputFile::writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) {
     std::uint64_t done = 0;  // of the pieces together
     iovec parts[8];
     if (count <= std::size(parts)) {
@@ -313,7 +396,7 @@ std::error_code OutputFile::writeAt(std::uint64_t offset, const std::string_view
             parts[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
             total += pieces[i].size();
         }
-        const ssize_t n = ::pwritev(static_cast<int>(handle_), parts, static_cast<int>(count), static_cast<off_t>(offset));
+        const ssize_t n = ::pwritev(fd_, parts, static_cast<int>(count), static_cast<off_t>(offset));
         if (n < 0 && errno != EINTR) return lastError();
         if (n == static_cast<ssize_t>(total)) {
             wroteUpTo(offset + total);
@@ -335,9 +418,9 @@ std::error_code OutputFile::writeAt(std::uint64_t offset, const std::string_view
     return {};
 }
 
-std::error_code OutputFile::commit() {
+std::error_code PosixOutputFile::commit() {
     std::error_code error;
-    if (::fsync(static_cast<int>(handle_)) != 0) error = lastError();
+    if (::fsync(fd_) != 0) error = lastError();
     if (!error) error = copyInPlace_ ? copyOverOldOutput() : putInPlace();
     const bool renamed = !error && !copyInPlace_;
     if (renamed) {  // the temporary name, if any, is now the output's
@@ -349,7 +432,7 @@ std::error_code OutputFile::commit() {
     return error;
 }
 
-std::error_code OutputFile::putInPlace() {
+std::error_code PosixOutputFile::putInPlace() {
     if (temporaryName_.empty()) {
         // Name the finished file only now: straight as the output when there is none yet, else a
         // short name beside it that then replaces the old output in one step.
@@ -369,21 +452,25 @@ std::error_code OutputFile::putInPlace() {
     return {};
 }
 
-int OutputFile::linkAs(const std::filesystem::path& name) const {
-    const int fd = static_cast<int>(handle_);
-    if (linkByDescriptor_) return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-    return ::linkat(AT_FDCWD, procNameOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+int PosixOutputFile::linkAs(const std::filesystem::path& name) const {
+    if (linkByDescriptor_) return ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    return ::linkat(AT_FDCWD, procNameOf(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
-std::error_code OutputFile::copyOverOldOutput() {
+std::error_code PosixOutputFile::copyOverOldOutput() {
     const EndingSignalsWait wait;  // a signal that ended the program now would leave the old output half new
-    const int from = static_cast<int>(handle_);
-    const int to = ::open(finalName_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (to < 0) return lastError();
+    std::error_code error;
+    bool folder = false;
+    // Something else may have taken the old output's place since create(): only a regular file is overwritten.
+    const int to = openRegularFile(finalName_, O_WRONLY, error, folder);
+    if (to < 0) {
+        if (error == SortError::notRegularFile) return folder ? SortError::outputIsFolder : SortError::outputNotRegularFile;
+        return error;
+    }
     const std::uint64_t size = size_;
     // From the first byte written on, the old contents are gone.
-    std::error_code error = copyInBlocks(
-        size, [&](std::uint64_t at, char* buffer, std::size_t want, std::size_t& got) { return readAll(from, at, buffer, want, got); },
+    error = copyInBlocks(
+        size, [&](std::uint64_t at, char* buffer, std::size_t want, std::size_t& got) { return readAll(fd_, at, buffer, want, got); },
         [&](std::uint64_t at, const char* data, std::size_t n) { return writeAll(to, at, data, n); },
         {EIO, std::system_category()}, damaged_);
     if (!error && ::ftruncate(to, static_cast<off_t>(size)) != 0) error = lastError();
@@ -393,9 +480,9 @@ std::error_code OutputFile::copyOverOldOutput() {
     return error;
 }
 
-void OutputFile::discard() {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));
-    handle_ = -1;
+void PosixOutputFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!temporaryName_.empty()) {
         ::unlink(temporaryName_.c_str());
         forgetOnSignal();
@@ -405,9 +492,12 @@ void OutputFile::discard() {
     linkByDescriptor_ = false;
     size_ = 0;
 }
+}  // namespace
 
-void allowWaysToNameUnnamedFiles(WaysToNameUnnamedFiles ways) { waysToName = ways; }
+std::unique_ptr<InputFile> newSystemInputFile() { return std::make_unique<PosixInputFile>(); }
 
-std::string systemReason(std::error_code code) { return std::strerror(code.value()); }
+std::unique_ptr<OutputFile> newSystemOutputFile(const SystemFileSettings& settings) {
+    return std::make_unique<PosixOutputFile>(settings);
+}
 
 }  // namespace sorting
