@@ -105,6 +105,7 @@ public:
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
         const std::lock_guard lock(mutex_);
         if (offset + size > folder_.faults.writesFailFrom) return MemoryFileError::storageFull;
+        if (size == 0) return {};  // the data of an empty write may be null
         if (bytes_.size() < offset + size) bytes_.resize(offset + size);
         std::memcpy(bytes_.data() + offset, data, size);
         return {};
