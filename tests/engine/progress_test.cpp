@@ -29,6 +29,7 @@ private:
 // Small blocks and rounds make each reading last a few thousand steps, reported as often as they come.
 sorting::SortOptions reportingEveryBlock() {
     sorting::SortOptions options;
+    options.threads = 4;  // the readings' roles on threads of their own, whatever the machine has
     options.readBlockSize = 16;
     options.roundSize = 256;
     options.progressEvery = std::chrono::milliseconds(0);
@@ -54,7 +55,9 @@ TEST(Progress, RisesThroughBothReadingsAndEndsAtTheWhole) {
 TEST(Progress, AShortSortReportsOnlyTheWhole) {
     const TemporaryFolder folder;
     ProgressServices services;
-    sorting::runSortCommand(folder.write("glossary.txt", "ab\tx\r\n"), services);
+    sorting::SortOptions options;
+    options.threads = 4;
+    sorting::runSortCommand(folder.write("glossary.txt", "ab\tx\r\n"), services, options);
     EXPECT_EQ(services.reports, std::vector<double>{1.0});
 }
 
@@ -90,3 +93,4 @@ INSTANTIATE_TEST_SUITE_P(
                       StopMoment{"InTheSecondReading", [](double s) { return s > 0.7; }},
                       StopMoment{"JustBeforeTheOldOutputIsReplaced", [](double s) { return s == 1.0; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
