@@ -214,8 +214,10 @@ Step SortRun::commit(OutputFile& output) {
 }
 
 bool SortRun::reportProgress(std::uint64_t bytesRead) {
-    const double total = 2 * static_cast<double>(identity_.size);
-    return services_.progress(total > 0 ? std::min(1.0, static_cast<double>(bytesRead) / total) : 0.0);
+    // Each reading reads the file once at most; one byte more keeps the whole, at which a progress
+    // window closes, for the commit alone.
+    const double total = 2 * static_cast<double>(identity_.size) + 1;
+    return services_.progress(static_cast<double>(bytesRead) / total);
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ public:
     // The encoding in which lines are counted.
     virtual const TextEncoding& textEncoding() const = 0;
     // How far the sort has come: the share of the input read so far across both readings, from 0
-    // to 1 (1 just before the sorted file replaces the old one), a few dozen times a second at
-    // most. False stops the sort as Cancel at a question does: nothing is written.
+    // to 1, never falling, and 1 only just before the sorted file replaces the old one; a few dozen
+    // times a second at most. False stops the sort as Cancel at a question does: nothing is written.
     virtual bool progress(double share) {
         (void)share;
         return true;

@@ -162,7 +162,6 @@ std::uint64_t FirstReading::bytesRead() const {
 }
 
 std::error_code FirstReading::readPart(Part& part, Sink& sink) try {
-    part.bytesRead.store(part.range.begin, std::memory_order_relaxed);
     LineReader reader(file_, settings_.readBlockSize, part.range.begin, part.range.end, encoding_);
     PiecedLine pieced(encoding_, kLineEndShown);
     LinePiece piece;

@@ -63,12 +63,12 @@ public:
 
 private:
     struct Part {
-        explicit Part(FilePart range) : range(range) {}
+        explicit Part(FilePart range) : range(range), bytesRead(range.begin) {}
         FilePart range;
         TabPositionCounts counts;
         std::deque<LongLine> longLines;
         std::error_code error;                // why its reading could not finish
-        std::atomic<std::uint64_t> bytesRead{0};
+        std::atomic<std::uint64_t> bytesRead;  // how far into the file: at its beginning until it starts
     };
     // Where a part's reading sends its questions and tells how far it has come.
     class Sink;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <string>
 
 using namespace testing_support;
 
@@ -94,3 +96,78 @@ INSTANTIATE_TEST_SUITE_P(
                       StopMoment{"JustBeforeTheOldOutputIsReplaced", [](double s) { return s == 1.0; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+enum class Refusals { None, Some, All };
+
+struct ReportingRun {
+    std::string name;
+    unsigned threads;
+    bool severalParts;
+    Refusals refusals;
+};
+
+void PrintTo(const ReportingRun& run, std::ostream* out) { *out << run.name; }
+
+// On one thread the file is one part and no thread is ever started, so no refusal can apply:
+// one row for it, and every mix of parts and refusals on four.
+std::vector<ReportingRun> reportingRuns() {
+    std::vector<ReportingRun> runs{{"OneThread", 1, false, Refusals::None}};
+    for (const bool severalParts : {false, true}) {
+        for (const auto& [refusals, name] : {std::pair{Refusals::None, "NoStartRefused"},
+                                             std::pair{Refusals::Some, "EverySecondStartRefused"},
+                                             std::pair{Refusals::All, "EveryStartRefused"}}) {
+            runs.push_back({std::string(severalParts ? "FourParts" : "OnePart") + name, 4, severalParts, refusals});
+        }
+    }
+    return runs;
+}
+
+std::function<bool()> refusing(Refusals refusals) {
+    switch (refusals) {
+        case Refusals::None:
+            return nullptr;
+        case Refusals::Some:
+            return [starts = std::make_shared<unsigned>(0)] { return ++*starts % 2 == 0; };
+        case Refusals::All:
+            return [] { return true; };
+    }
+    return nullptr;
+}
+
+class ProgressAcrossParts : public ::testing::TestWithParam<ReportingRun> {};
+
+}  // namespace
+
+// The progress window closes at the whole: before the very end, it must never be reported, nor
+// may the bar go back.
+TEST_P(ProgressAcrossParts, RisesWithoutReachingTheWholeBeforeTheEnd) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", glossaryOfLines(600));  // about 34 KiB
+    sorting::SortOptions options;
+    options.threads = GetParam().threads;
+    options.partSizeAtLeast = GetParam().severalParts ? 4096 : std::uint64_t{1} << 30;
+    options.readBlockSize = 64;
+    options.roundSize = 512;
+    options.progressEvery = std::chrono::milliseconds(0);
+    options.refuseThreadStart = refusing(GetParam().refusals);
+    ProgressServices services;
+    ASSERT_EQ(sorting::runSortCommand(input, services, options), sorting::SortOutcome::Sorted);
+
+    const std::vector<double>& reports = services.reports;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), 1.0);
+    for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
+        ASSERT_TRUE(reports[i] >= 0.0 && reports[i] < 1.0) << "report " << i << " of " << reports.size() << ": " << reports[i];
+    }
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        ASSERT_LE(reports[i - 1], reports[i]) << "report " << i << " of " << reports.size();
+    }
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](double s) { return s > 0 && s < 0.5; }))
+        << "the first reading is reported";
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](double s) { return s > 0.5 && s < 1; }))
+        << "the second reading is reported";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ProgressAcrossParts, ::testing::ValuesIn(reportingRuns()),
+                         [](const auto& info) { return info.param.name; });
