@@ -5,27 +5,39 @@
 
 namespace sorting {
 
+PageBuffer TabPositionCounts::takePages(std::size_t size) const {
+    if (size > bytesAtMost_ - direct_.size() - high_.size()) throw std::bad_alloc();
+    return PageBuffer(size);
+}
+
 void TabPositionCounts::countHigh(std::uint64_t tabPosition, std::uint64_t bytes) {
-    if (4 * (highCount_ + 1) > 3 * highCapacity_) {
-        const std::size_t oldCapacity = std::exchange(highCapacity_, std::max<std::size_t>(256, 2 * highCapacity_));
-        const PageBuffer old = std::exchange(high_, PageBuffer(highCapacity_ * sizeof(Entry)));
-        highCount_ = 0;
-        const auto* entries = reinterpret_cast<const Entry*>(old.data());
-        for (std::size_t i = 0; i < oldCapacity; ++i) {
-            if (entries[i].position != 0) countHigh(entries[i].position, entries[i].bytes);
-        }
+    if (4 * (highCount_ + 1) > 3 * highCapacity_) growHigh();
+    if (addTo(high(), highCapacity_, tabPosition, bytes)) ++highCount_;
+}
+
+void TabPositionCounts::growHigh() {
+    // The larger table is taken before anything changes: where the system has no room for it, the
+    // counts stay as they were, and the threads that add to them meanwhile find them whole.
+    const std::size_t capacity = std::max<std::size_t>(256, 2 * highCapacity_);
+    PageBuffer larger = takePages(capacity * sizeof(Entry));
+    for (const Entry* entry = high(); entry != high() + highCapacity_; ++entry) {
+        if (entry->position != 0) addTo(reinterpret_cast<Entry*>(larger.data()), capacity, entry->position, entry->bytes);
     }
-    const std::size_t mask = highCapacity_ - 1;
+    high_ = std::move(larger);  // and the smaller table goes with `larger`
+    highCapacity_ = capacity;
+}
+
+bool TabPositionCounts::addTo(Entry* table, std::size_t capacity, std::uint64_t tabPosition, std::uint64_t bytes) {
+    const std::size_t mask = capacity - 1;
     for (std::size_t at = (tabPosition * 0x9E3779B97F4A7C15u) >> 20 & mask;; at = (at + 1) & mask) {
-        Entry& entry = high()[at];
+        Entry& entry = table[at];
         if (entry.position == tabPosition) {
             entry.bytes += bytes;
-            return;
+            return false;
         }
         if (entry.position == 0) {
             entry = {tabPosition, bytes};
-            ++highCount_;
-            return;
+            return true;
         }
     }
 }

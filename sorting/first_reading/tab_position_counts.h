@@ -11,10 +11,15 @@
 
 namespace sorting {
 
-// Owns its counts. Invariant: the hash table is a quarter empty at least, and holds each position once.
+// Owns its counts. Invariant: the hash table is a quarter empty at least, and holds each position
+// once; a growth that finds no room changes nothing.
 class TabPositionCounts {
 public:
-    TabPositionCounts() : direct_(kDirect * sizeof(std::uint64_t)) {}
+    // `bytesAtMost`: for tests, the most its tables may take at once; a table past it is refused
+    // with std::bad_alloc, as by a system without room for it.
+    explicit TabPositionCounts(std::size_t bytesAtMost = SIZE_MAX) : bytesAtMost_(bytesAtMost) {
+        direct_ = takePages(kDirect * sizeof(std::uint64_t));
+    }
 
     void count(std::uint64_t tabPosition, std::uint64_t bytes) {
         if (tabPosition < kDirect) {
@@ -50,7 +55,14 @@ private:
         std::uint64_t position;  // 0: an empty place
         std::uint64_t bytes;
     };
+    PageBuffer takePages(std::size_t size) const;
     void countHigh(std::uint64_t tabPosition, std::uint64_t bytes);
+    // Moves the high positions to a table twice the size; throws std::bad_alloc, changing nothing,
+    // where there is no room for it.
+    void growHigh();
+    // Adds to the entry of `tabPosition` in `table` of `capacity` places (a power of two, one free
+    // at least); true when the position is new there.
+    static bool addTo(Entry* table, std::size_t capacity, std::uint64_t tabPosition, std::uint64_t bytes);
     void addHighTo(TabPositionCounts& into) const;
     // Lets the table of the high positions go, its pages back to the system.
     void dropHigh();
@@ -59,6 +71,7 @@ private:
     std::uint64_t* direct() const { return reinterpret_cast<std::uint64_t*>(direct_.data()); }
     Entry* high() const { return reinterpret_cast<Entry*>(high_.data()); }
 
+    std::size_t bytesAtMost_;
     PageBuffer direct_{0};  // by tab position below kDirect: fresh pages are zero, no counts
     PageBuffer high_{0};  // open addressing of highCapacity_ entries, a power of two, or none
     std::size_t highCapacity_ = 0;

@@ -1,11 +1,15 @@
 // When the system has no room for what the sort needs, the user is told so, nothing is saved and
-// every file stays as it was.
+// every file stays as it was; what had been counted until then is never damaged.
 
 #include "engine_fixture.h"
+#include "first_reading/tab_position_counts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 using namespace testing_support;
@@ -65,3 +69,25 @@ INSTANTIATE_TEST_SUITE_P(Readings, OutOfMemory,
                                            MemoryCase{"InTheSecondReadingOnOneThread", true, 1},
                                            MemoryCase{"InTheSecondReadingOnFourThreads", true, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CountsOfTabPositions, ATableTheSystemRefusesToGrowKeepsItsCounts) {
+    // The whole file's counts, with room for their short positions and the first table of high
+    // ones (256 places, of which 192 may be used), but not for the larger table beyond that.
+    sorting::TabPositionCounts file((32 + 4) << 10);
+    sorting::TabPositionCounts part;
+    for (std::uint64_t k = 0; k < 192; ++k) part.count(5000 + k, 1 + k);
+    part.passHighOn(file);
+    sorting::TabPositionCounts another;  // as a part read on another thread meanwhile
+    another.count(9999, 7);
+    EXPECT_THROW(another.passHighOn(file), std::bad_alloc);
+    file.count(3, 10);
+
+    EXPECT_EQ(file.highPositionCount(), 192u);
+    EXPECT_EQ(file.positionCount(), 193u);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> counted;
+    file.takeHighestFirst([&](std::uint64_t position, std::uint64_t bytes) { counted.emplace_back(position, bytes); });
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> expected;
+    for (std::uint64_t k = 192; k-- > 0;) expected.emplace_back(5000 + k, 1 + k);
+    expected.emplace_back(3, 10);
+    EXPECT_EQ(counted, expected);
+}
