@@ -177,7 +177,7 @@ std::error_code FirstReading::readPart(Part& part, Sink& sink) try {
         std::uint64_t position = 0;
         std::uint64_t length = 0;
         if (piece.startsLine && piece.endsLine) {  // the usual case: the whole line at once
-            position = tabPosition(piece.bytes, encoding_);
+            position = piece.tabPosition;
             length = piece.bytes.size();
             if (position == 0 && !sink.ask({piece.lineOffset, length, characterCount(piece.bytes, encoding_), 0})) {
                 return {};

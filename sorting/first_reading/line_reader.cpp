@@ -6,6 +6,9 @@
 namespace sorting {
 
 namespace {
+// Lines scanned at once: enough to pay for a scan's start, little memory.
+constexpr std::size_t kScannedLines = 512;
+
 // At least two units: a CR at the end of the buffer keeps its place until the unit after it comes.
 std::size_t wholeUnits(std::size_t size, std::size_t unit) {
     return size < 2 * unit ? 2 * unit : size - size % unit;
@@ -19,7 +22,9 @@ LineReader::LineReader(InputFile& file, std::size_t blockSize, std::uint64_t sta
       unit_(encoding.unitSize()),
       buffer_(wholeUnits(blockSize, encoding.unitSize())),
       bufferOffset_(start),
-      readEnd_(end) {}
+      readEnd_(end),
+      scanner_(encoding),
+      scanned_(kScannedLines) {}
 
 std::error_code LineReader::fill() {
     const std::uint64_t from = bufferOffset_ + end_;
@@ -31,9 +36,22 @@ std::error_code LineReader::fill() {
     return error;
 }
 
+void LineReader::handOutScanned(LinePiece& piece) {
+    const ScannedLine& line = scanned_[handedOut_++];
+    if (!inLine_) lineOffset_ = bufferOffset_ + pos_;
+    // The first line may end a long one, whose tab position its pieces tell.
+    piece = {std::string_view(buffer_.data() + pos_, line.length), !inLine_, true, lineOffset_, line.tabPosition};
+    inLine_ = false;
+    pos_ += line.length + line.terminator;
+}
+
 std::error_code LineReader::next(LinePiece& piece, bool& done) {
     done = false;
     for (;;) {
+        if (handedOut_ < scannedCount_) {
+            handOutScanned(piece);
+            return {};
+        }
         const std::size_t start = pos_;
         if (!inLine_) lineOffset_ = bufferOffset_ + start;
         const std::string_view rest(buffer_.data() + start, end_ - start);
@@ -46,22 +64,11 @@ std::error_code LineReader::next(LinePiece& piece, bool& done) {
             done = true;
             return {};
         }
-        // Before the end, a CR in the last unit waits for the unit after it, which may be its LF.
-        const std::size_t searched = atEnd_ ? rest.size() : rest.size() - std::min(rest.size(), unit_);
-        const std::size_t cr = findControl(rest.substr(0, searched), '\r', encoding_);
-        if (cr != std::string_view::npos) {
-            piece = {rest.substr(0, cr), !inLine_, true, lineOffset_};
-            inLine_ = false;
-            pos_ = start + cr + unit_;
-            if (startsWithControl(rest.substr(cr + unit_), '\n', encoding_)) pos_ += unit_;
-            return {};
-        }
-        if (atEnd_) {  // the last line has no terminator
-            piece = {rest, !inLine_, true, lineOffset_};
-            inLine_ = false;
-            pos_ = end_;
-            return {};
-        }
+        // Before the end, a CR in the last unit waits for the unit after it, which may be its LF;
+        // at the end, the last line needs no terminator.
+        scannedCount_ = scanner_.scan(rest, atEnd_, scanned_.data(), scanned_.size()).lines;
+        handedOut_ = 0;
+        if (scannedCount_ > 0) continue;
         if (start > 0 || end_ < buffer_.size()) {
             // Keep a line whole where it fits: move what is left to the front and read on behind it.
             std::memmove(buffer_.data(), rest.data(), rest.size());
@@ -72,6 +79,7 @@ std::error_code LineReader::next(LinePiece& piece, bool& done) {
             continue;
         }
         // Longer than the buffer: hand out all of it but the last unit, and go on with the rest of the line.
+        const std::size_t searched = rest.size() - std::min(rest.size(), unit_);
         piece = {rest.substr(0, searched), !inLine_, false, lineOffset_};
         inLine_ = true;
         pos_ = start + searched;

@@ -1,16 +1,18 @@
 #pragma once
-// Reads a file in large blocks and hands out its lines as views into one reusable buffer.
-// A line ends at CR LF or at a lone CR, in the code units of the file's encoding; a lone LF is
-// part of the line. A line longer than the buffer comes out in several pieces; every shorter
-// line comes out whole, in one piece.
+// Reads a file in large blocks and hands out its lines as views into one reusable buffer, with
+// the tab positions a scan of the block found. A line ends at CR LF or at a lone CR, in the code
+// units of the file's encoding; a lone LF is part of the line. A line longer than the buffer
+// comes out in several pieces; every shorter line comes out whole, in one piece.
 
 #include "files.h"
 #include "platform/page_buffer.h"
+#include "text/line_scan.h"
 #include "text/text_encoding.h"
 
 #include <cstdint>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace sorting {
 
@@ -19,6 +21,7 @@ struct LinePiece {
     bool startsLine = false;
     bool endsLine = false;
     std::uint64_t lineOffset = 0;  // where the line this piece belongs to starts in the file
+    std::uint64_t tabPosition = 0; // of a whole line (one that starts and ends in this piece)
 };
 
 class LineReader {
@@ -35,6 +38,7 @@ public:
 
 private:
     std::error_code fill();
+    void handOutScanned(LinePiece& piece);
 
     InputFile& file_;
     const TextEncoding& encoding_;
@@ -47,6 +51,10 @@ private:
     std::uint64_t lineOffset_ = 0;
     bool atEnd_ = false;
     bool inLine_ = false;             // a piece of the current line has been handed out
+    LineScanner scanner_;
+    std::vector<ScannedLine> scanned_;  // the whole lines from pos_ on, of which the first `handedOut_` are
+    std::size_t scannedCount_ = 0;
+    std::size_t handedOut_ = 0;
 };
 
 }  // namespace sorting

@@ -30,12 +30,6 @@ std::uint64_t takeNumber(const unsigned char*& in) {
     }
 }
 
-// The bytes of the terminator at `at`: CR LF, a lone CR, or none at the end of the round.
-std::size_t terminatorAt(const char* data, std::size_t at, std::size_t end, const TextEncoding& encoding) {
-    const std::size_t unit = encoding.unitSize();
-    if (at >= end) return 0;
-    return startsWithControl(std::string_view(data + at + unit, end - at - unit), '\n', encoding) ? 2 * unit : unit;
-}
 }  // namespace
 
 std::size_t ReaderScratch::notesFor(std::size_t capacity) {
@@ -83,26 +77,29 @@ namespace {
 // entry, its length and its terminator's code units, so that the copy looks for nothing again.
 std::error_code tallyLines(const Round& round, const OutputLayout& layout, const TextEncoding& encoding,
                            ReaderScratch& scratch) {
-    const char* data = scratch.input.data();
+    const std::string_view lines(scratch.input.data(), round.linesEnd);
     const std::size_t unit = encoding.unitSize();
     const std::size_t lineEnd = encoding.lineEnd().size();
+    const LineScanner scanner(encoding);
     SlotTally& tally = scratch.tally;
     tally.clear();
     auto* notes = reinterpret_cast<unsigned char*>(scratch.notes.data());
-    const std::size_t end = round.linesEnd;
-    for (std::size_t at = 0; at < end;) {
-        const std::string_view rest(data + at, end - at);
-        const std::string_view line = rest.substr(0, findControl(rest, '\r', encoding));
-        std::uint32_t slot = round.longSlot;  // the rest of a long line goes where its first piece went
-        if (at != 0 || !round.restOfLongLine) {
-            slot = layout.slotFor(tabPosition(line, encoding));
-            if (slot == OutputLayout::kNoSlot) return SortError::inputChanged;  // a position the first reading did not find
+    // The round ends after a whole line's terminator, or at the end of the file.
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t found =
+            scanner.scan(lines.substr(at), true, scratch.scanned.data(), scratch.scanned.size()).lines;
+        for (std::size_t k = 0; k < found; ++k) {
+            const ScannedLine& line = scratch.scanned[k];
+            std::uint32_t slot = round.longSlot;  // the rest of a long line goes where its first piece went
+            if (at != 0 || !round.restOfLongLine) {
+                slot = layout.slotFor(line.tabPosition);
+                if (slot == OutputLayout::kNoSlot) return SortError::inputChanged;  // a position the first reading did not find
+            }
+            const std::uint32_t entry = tally.entryOf(slot);
+            tally.entries()[entry].bytes += line.length + lineEnd;
+            notes = appendNumber(appendNumber(notes, entry), line.length << 2 | line.terminator / unit);
+            at += line.length + line.terminator;
         }
-        const std::uint32_t entry = tally.entryOf(slot);
-        tally.entries()[entry].bytes += line.size() + lineEnd;
-        const std::size_t terminator = terminatorAt(data, at + line.size(), end, encoding);
-        notes = appendNumber(appendNumber(notes, entry), line.size() << 2 | terminator / unit);
-        at += line.size() + terminator;
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include "second_reading/output_layout.h"
 #include "platform/page_buffer.h"
 #include "second_reading/rounds.h"
+#include "text/line_scan.h"
 #include "text/text_encoding.h"
 
 #include <cstdint>
@@ -49,13 +50,15 @@ private:
     std::vector<Entry> entries_;
 };
 
-// What one reader keeps between rounds: the round's input, what it noted of each line, its tally.
+// What one reader keeps between rounds: the round's input, the lines a scan of it found, what it
+// noted of each line, its tally.
 struct ReaderScratch {
-    explicit ReaderScratch(std::size_t capacity) : input(capacity), notes(notesFor(capacity)) {}
+    explicit ReaderScratch(std::size_t capacity) : input(capacity), scanned(512), notes(notesFor(capacity)) {}
     // The most a round's notes can take: a line takes a byte at least, and its note two numbers
     // (its entry, and its length with its terminator's code units in the two lowest bits).
     static std::size_t notesFor(std::size_t capacity);
     PageBuffer input;
+    std::vector<ScannedLine> scanned;
     PageBuffer notes;
     SlotTally tally;
     std::vector<std::uint32_t> entriesBySlot;  // the tally's entries in slot order

@@ -1,0 +1,105 @@
+#pragma once
+// Tests on 64 bytes at once, each answered as a mask of 64 bits, bit k for byte k. Written with
+// the compilers' vector types, which become SSE2 on x86-64, SIMD128 on WebAssembly and plain
+// words elsewhere; only gathering a test's lanes into bits differs between the targets.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
+namespace sorting::byte_masks {
+
+using Lanes = unsigned char __attribute__((vector_size(16)));
+
+// 0xFF in the lanes where `test` holds, 0 elsewhere; then one bit a lane, lane 0 lowest.
+inline std::uint32_t bitsOf(Lanes test) {
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(test)));
+#elif defined(__wasm_simd128__)
+    return static_cast<std::uint32_t>(wasm_i8x16_bitmask(std::bit_cast<v128_t>(test)));
+#else
+    // The top bit of each byte, gathered by a multiplication into the word's top byte.
+    std::uint64_t half[2];
+    std::memcpy(half, &test, sizeof half);
+    std::uint32_t bits = 0;
+    for (int h = 0; h < 2; ++h) {
+        std::uint64_t word = half[h];
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        bits |= static_cast<std::uint32_t>(((word & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56) << (8 * h);
+    }
+    return bits;
+#endif
+}
+
+// 64 bytes, as four vectors of 16.
+struct Block {
+    Lanes part[4];
+};
+
+inline Block load(const unsigned char* bytes) {
+    Block block;
+    std::memcpy(&block.part, bytes, sizeof block.part);
+    return block;
+}
+
+// The bits of the bytes for which `test(lanes)` gives 0xFF lanes.
+template <class Test>
+inline std::uint64_t maskOf(const Block& block, Test test) {
+    // Written out, as a loop is not always unrolled.
+    return std::uint64_t{bitsOf(test(block.part[0]))} | std::uint64_t{bitsOf(test(block.part[1]))} << 16 |
+           std::uint64_t{bitsOf(test(block.part[2]))} << 32 | std::uint64_t{bitsOf(test(block.part[3]))} << 48;
+}
+
+// A test's lanes as 0xFF or 0: the comparisons of vector types give signed lanes.
+template <class Compared>
+inline Lanes lanes(Compared compared) {
+    return std::bit_cast<Lanes>(compared);
+}
+
+inline std::uint64_t equalTo(const Block& block, unsigned char value) {
+    return maskOf(block, [value](Lanes v) { return lanes(v == value); });
+}
+// Bytes from `low` to `high`, both included.
+inline std::uint64_t within(const Block& block, unsigned char low, unsigned char high) {
+    const auto span = static_cast<unsigned char>(high - low);
+    return maskOf(block, [low, span](Lanes v) { return lanes(Lanes(v - low) <= span); });
+}
+// Bytes whose bits under `select` are `value`.
+inline std::uint64_t masked(const Block& block, unsigned char select, unsigned char value) {
+    return maskOf(block, [select, value](Lanes v) { return lanes((v & select) == value); });
+}
+// Bytes of 0x80 and more.
+inline std::uint64_t high(const Block& block) {
+    return maskOf(block, [](Lanes v) { return v; });
+}
+// Whether any of the 64 bytes passes `test`: one gathering of bits instead of four.
+template <class Test>
+inline bool any(const Block& block, Test test) {
+    return bitsOf(test(block.part[0]) | test(block.part[1]) | test(block.part[2]) | test(block.part[3])) != 0;
+}
+
+// The bits set in `mask`. The processors the x86-64 build must run on have no instruction for
+// it, and the library's function is a call: the sum of bits, halves at a time.
+inline unsigned bitCount(std::uint64_t mask) {
+#if defined(__POPCNT__) || defined(__wasm__) || defined(__aarch64__)
+    return static_cast<unsigned>(std::popcount(mask));
+#else
+    mask -= (mask >> 1) & 0x5555555555555555ULL;
+    mask = (mask & 0x3333333333333333ULL) + ((mask >> 2) & 0x3333333333333333ULL);
+    mask = (mask + (mask >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((mask * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
+// Masks of bits from `bit` up, and below `bit`; `bit` may be 64.
+constexpr std::uint64_t from(unsigned bit) { return bit >= 64 ? 0 : ~std::uint64_t{0} << bit; }
+constexpr std::uint64_t below(unsigned bit) { return ~from(bit); }
+constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+
+}  // namespace sorting::byte_masks

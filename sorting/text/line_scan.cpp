@@ -1,0 +1,314 @@
+// The block scan. Each encoding turns 64 bytes into four masks: where a TAB and a CR stand, where
+// a character begins, and where a line's count may not be read off the character starts (invalid
+// UTF-8 near it): a line whose source part meets such a bit is counted the plain way instead.
+// Lines then come off the masks a bit search each, and a source part's characters are a popcount.
+#include "text/line_scan.h"
+
+#include "text/byte_masks.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace sorting {
+
+namespace {
+
+using namespace byte_masks;
+
+struct BlockMasks {
+    std::uint64_t tab = 0;     // at the first byte of a TAB unit
+    std::uint64_t cr = 0;      // at the first byte of a CR unit
+    std::uint64_t starts = 0;  // at the first byte of each character
+    std::uint64_t unsure = 0;  // a source part that meets one of these is counted the plain way
+};
+
+// UTF-8. In valid text the characters are the bytes that are no continuation byte; that holds for
+// a source part when every continuation byte comes where a lead byte before it expects one, and
+// every expected one comes, with the narrower second bytes after E0, ED, F0 and F4. Each place
+// where this fails is unsure, and so is the byte after it: a line that starts just past a CR where
+// a continuation byte was expected would otherwise take the rest of that sequence for valid.
+class Utf8Masks {
+public:
+    BlockMasks next(const Block& block, std::uint64_t valid) {
+        BlockMasks m;
+        m.tab = equalTo(block, '\t') & valid;
+        m.cr = equalTo(block, '\r') & valid;
+        std::uint64_t continuation = 0, leads = 0, leadsOf3 = 0, leadsOf4 = 0, rare = 0;
+        if (any(block, [](Lanes v) { return v; })) {
+            continuation = masked(block, 0xC0, 0x80);
+            // Most text has no lead byte of F0 and more, nor E0 or ED: then the lead bytes are
+            // those of C2 and more, and those of three bytes from E0 on.
+            if (!any(block, [](Lanes v) { return lanes((v >= 0xF0) | (v == 0xE0) | (v == 0xED)); })) {
+                leads = maskOf(block, [](Lanes v) { return lanes(v >= 0xC2); });
+                leadsOf3 = maskOf(block, [](Lanes v) { return lanes(v >= 0xE0); });
+            } else {
+                leads = within(block, 0xC2, 0xF4);
+                leadsOf3 = within(block, 0xE0, 0xF4);
+                leadsOf4 = within(block, 0xF0, 0xF4);
+                rare = maskOf(block, [](Lanes v) { return lanes((v == 0xE0) | (v == 0xED) | (v == 0xF0) | (v == 0xF4)); });
+            }
+        }
+        const std::uint64_t expected = (leads << 1 | leads_ >> 63) | (leadsOf3 << 2 | leadsOf3_ >> 62) |
+                                       (leadsOf4 << 3 | leadsOf4_ >> 61);
+        std::uint64_t wrong = expected ^ continuation;
+        if ((rare | rare_ >> 63) != 0) {
+            wrong |= narrowSecondBytes(block, continuation);
+        } else {
+            e0_ = ed_ = f0_ = f4_ = 0;
+        }
+        m.starts = ~continuation;
+        m.unsure = wrong | wrong << 1 | wrong_ >> 63;
+        leads_ = leads;
+        leadsOf3_ = leadsOf3;
+        leadsOf4_ = leadsOf4;
+        rare_ = rare;
+        wrong_ = wrong;
+        return m;
+    }
+
+private:
+    // Continuation bytes outside the range that E0, ED, F0 or F4 before them allow.
+    std::uint64_t narrowSecondBytes(const Block& block, std::uint64_t continuation) {
+        const std::uint64_t e0 = equalTo(block, 0xE0), ed = equalTo(block, 0xED);
+        const std::uint64_t f0 = equalTo(block, 0xF0), f4 = equalTo(block, 0xF4);
+        const std::uint64_t belowA0 = within(block, 0x80, 0x9F), below90 = within(block, 0x80, 0x8F);
+        const std::uint64_t wrong = ((e0 << 1 | e0_ >> 63) & belowA0) | ((ed << 1 | ed_ >> 63) & continuation & ~belowA0) |
+                                    ((f0 << 1 | f0_ >> 63) & below90) | ((f4 << 1 | f4_ >> 63) & continuation & ~below90);
+        e0_ = e0;
+        ed_ = ed;
+        f0_ = f0;
+        f4_ = f4;
+        return wrong;
+    }
+
+    // The previous block's masks, whose top bits reach into this one.
+    std::uint64_t leads_ = 0, leadsOf3_ = 0, leadsOf4_ = 0, rare_ = 0, wrong_ = 0;
+    std::uint64_t e0_ = 0, ed_ = 0, f0_ = 0, f4_ = 0;
+};
+
+// A double-byte code page: a lead byte and the trail byte after it are one character, unless that
+// lead byte is itself the trail of the pair before. Within a run of places where a lead byte is
+// followed by a trail byte, every other place, from the run's first, is the second byte of a pair.
+class DoubleByteMasks {
+public:
+    DoubleByteMasks(const LineScanner::ByteRanges& leads, const LineScanner::ByteRanges& trails,
+                    const TextEncoding& encoding)
+        : leads_(leads), trails_(trails), encoding_(encoding) {}
+
+    BlockMasks next(const Block& block, std::uint64_t valid) {
+        BlockMasks m;
+        m.tab = equalTo(block, '\t') & valid;
+        m.cr = equalTo(block, '\r') & valid;
+        const std::uint64_t highBytes = high(block);
+        if (highBytes == 0 && lead_ >> 63 == 0) {  // no pair begins or ends here
+            m.starts = ~std::uint64_t{0};
+            lead_ = second_ = 0;
+            return m;
+        }
+        std::uint64_t lead = 0, trail = 0;
+        classify(block, lead, trail);
+        lead &= highBytes;  // a byte below 0x80 is always a character of its own
+        // Places where a lead byte is followed by a trail byte; where the byte before the first
+        // was a second byte, it starts no pair.
+        const std::uint64_t pairs = (lead << 1 | lead_ >> 63) & trail & ~(second_ >> 63);
+        const std::uint64_t runStarts = pairs & ~(pairs << 1);
+        // Adding a run's first bit carries through the run and clears it: left are the runs that begin elsewhere.
+        const std::uint64_t runsFromEven = pairs & ~(pairs + (runStarts & kEvenBits));
+        const std::uint64_t runsFromOdd = pairs & ~(pairs + (runStarts & ~kEvenBits));
+        const std::uint64_t second = (runsFromEven & kEvenBits) | (runsFromOdd & ~kEvenBits);
+        m.starts = ~second;
+        lead_ = lead;
+        second_ = second;
+        return m;
+    }
+
+private:
+    static std::uint64_t in(const Block& block, const LineScanner::ByteRanges& ranges) {
+        const auto& b = ranges.bounds;
+        return within(block, b[0], b[1]) | within(block, b[2], b[3]);
+    }
+    void classify(const Block& block, std::uint64_t& lead, std::uint64_t& trail) const {
+        if (leads_.fit && trails_.fit) {
+            lead = in(block, leads_);
+            trail = in(block, trails_);
+            return;
+        }
+        unsigned char bytes[64];
+        std::memcpy(bytes, &block, sizeof bytes);
+        for (unsigned k = 0; k < 64; ++k) {
+            lead |= std::uint64_t{encoding_.isLead[bytes[k]]} << k;
+            trail |= std::uint64_t{encoding_.isTrail[bytes[k]]} << k;
+        }
+    }
+
+    const LineScanner::ByteRanges& leads_;
+    const LineScanner::ByteRanges& trails_;
+    const TextEncoding& encoding_;
+    std::uint64_t lead_ = 0, second_ = 0;  // the previous block's
+};
+
+// UTF-16 in either byte order: a unit is a character unless it is a low surrogate after a high one.
+template <bool bigEndian>
+class Utf16Masks {
+public:
+    BlockMasks next(const Block& block, std::uint64_t valid) {
+        // Whole units only: a unit at an even byte whose second byte is there too.
+        valid &= valid >> 1 & kEvenBits;
+        BlockMasks m;
+        const std::uint64_t zero = equalTo(block, 0);
+        m.tab = unitsOf(equalTo(block, '\t'), zero) & valid;
+        m.cr = unitsOf(equalTo(block, '\r'), zero) & valid;
+        m.starts = kEvenBits;
+        const std::uint64_t surrogates = atUnit(masked(block, 0xF8, 0xD8));
+        if (surrogates != 0 || high_ >> 62 != 0) {
+            const std::uint64_t highs = atUnit(masked(block, 0xFC, 0xD8));
+            const std::uint64_t lows = surrogates & ~highs;
+            m.starts &= ~(lows & (highs << 2 | high_ >> 62));
+            high_ = highs;
+        } else {
+            high_ = 0;
+        }
+        return m;
+    }
+
+private:
+    // A unit's bytes: the low one holds the control character, the high one is zero.
+    static std::uint64_t unitsOf(std::uint64_t lowByte, std::uint64_t zero) {
+        return bigEndian ? zero & lowByte >> 1 & kEvenBits : lowByte & zero >> 1 & kEvenBits;
+    }
+    // A test of the high byte, at the unit's first byte.
+    static std::uint64_t atUnit(std::uint64_t highByte) { return (bigEndian ? highByte : highByte >> 1) & kEvenBits; }
+
+    std::uint64_t high_ = 0;  // the previous block's high surrogates
+};
+
+// Every byte is a character; or, for the C library's encodings, every count is the plain one.
+class PlainMasks {
+public:
+    explicit PlainMasks(bool countPlainly) : unsure_(countPlainly ? ~std::uint64_t{0} : 0) {}
+    BlockMasks next(const Block& block, std::uint64_t valid) {
+        return {equalTo(block, '\t') & valid, equalTo(block, '\r') & valid, ~std::uint64_t{0}, unsure_};
+    }
+
+private:
+    std::uint64_t unsure_;
+};
+
+// The line being walked: where it starts, and until its TAB is met, the characters before it.
+struct OpenLine {
+    std::size_t start = 0;
+    std::uint64_t characters = 0;
+    bool unsure = false;
+    std::uint64_t tabPosition = 0;  // 0 until the TAB is met
+};
+
+template <class Masks>
+ScanResult walk(Masks masks, std::string_view text, bool atEnd, const TextEncoding& encoding, ScannedLine* out,
+                std::size_t room) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    const std::size_t unit = encoding.unitSize();
+    const std::string_view lineFeed = encoding.lineEnd().substr(unit);
+    ScanResult result;
+    if (room == 0) return result;
+    OpenLine line;
+    std::size_t cursor = 0;  // the bits before it are walked
+    for (std::size_t base = 0; base < size; base += 64) {
+        std::uint64_t valid = ~std::uint64_t{0};
+        Block block;
+        if (size - base >= 64) {
+            block = load(bytes + base);
+        } else {
+            unsigned char tail[64] = {};
+            std::memcpy(tail, bytes + base, size - base);
+            block = load(tail);
+            valid = below(static_cast<unsigned>(size - base));
+        }
+        const BlockMasks m = masks.next(block, valid);
+        while (cursor < base + 64) {
+            const std::uint64_t live = from(static_cast<unsigned>(cursor - base));
+            const std::uint64_t crs = m.cr & live;
+            const unsigned crBit = crs != 0 ? static_cast<unsigned>(std::countr_zero(crs)) : 64;
+            if (line.tabPosition == 0) {
+                const std::uint64_t tabs = m.tab & live & below(crBit);
+                const unsigned end = tabs != 0 ? static_cast<unsigned>(std::countr_zero(tabs)) : crBit;
+                line.characters += bitCount(m.starts & live & below(end));
+                // At the TAB too: an unfinished sequence before it is unsure there.
+                line.unsure |= (m.unsure & live & below(tabs != 0 ? end + 1 : end)) != 0;
+                if (tabs != 0) {
+                    const std::string_view source = text.substr(line.start, base + end - line.start);
+                    line.tabPosition = 1 + (line.unsure ? characterCount(source, encoding) : line.characters);
+                }
+            }
+            if (crBit == 64) break;
+            const std::size_t cr = base + crBit;
+            const bool unitAfter = cr + 2 * unit <= size;
+            if (!unitAfter && !atEnd) return result;  // its LF may come in the next text
+            const bool crLf = unitAfter && std::memcmp(bytes + cr + unit, lineFeed.data(), unit) == 0;
+            const std::size_t next = cr + (crLf ? 2 : 1) * unit;
+            out[result.lines++] = {cr - line.start, line.tabPosition, next - cr};
+            result.bytes = next;
+            if (result.lines == room) return result;
+            line = OpenLine{next};
+            cursor = next;
+        }
+        cursor = std::max(cursor, base + 64);
+    }
+    if (atEnd && line.start < size) {  // the last line has no terminator
+        out[result.lines++] = {size - line.start, line.tabPosition, 0};
+        result.bytes = size;
+    }
+    return result;
+}
+
+// The set of bytes, from `lowest` up, that `member` holds, as up to two ranges.
+LineScanner::ByteRanges rangesOf(const std::array<bool, 256>& member, unsigned lowest) {
+    LineScanner::ByteRanges ranges;
+    unsigned count = 0;
+    for (unsigned b = lowest; b < 256; ++b) {
+        if (!member[b] || (b > lowest && member[b - 1])) continue;
+        unsigned last = b;
+        while (last + 1 < 256 && member[last + 1]) ++last;
+        if (count == 2) return {};
+        ranges.bounds[2 * count] = static_cast<unsigned char>(b);
+        ranges.bounds[2 * count + 1] = static_cast<unsigned char>(last);
+        ++count;
+    }
+    if (count == 0) return {};  // an empty set is no range: the table says it
+    if (count == 1) {
+        ranges.bounds[2] = ranges.bounds[0];
+        ranges.bounds[3] = ranges.bounds[1];
+    }
+    ranges.fit = true;
+    return ranges;
+}
+
+}  // namespace
+
+LineScanner::LineScanner(const TextEncoding& encoding) : encoding_(encoding) {
+    if (encoding.kind == EncodingKind::DoubleByte) {
+        leads_ = rangesOf(encoding.isLead, 0x80);
+        trails_ = rangesOf(encoding.isTrail, 0);
+    }
+}
+
+ScanResult LineScanner::scan(std::string_view text, bool atEnd, ScannedLine* out, std::size_t room) const {
+    switch (encoding_.kind) {
+    case EncodingKind::Utf8:
+        return walk(Utf8Masks(), text, atEnd, encoding_, out, room);
+    case EncodingKind::DoubleByte:
+        return walk(DoubleByteMasks(leads_, trails_, encoding_), text, atEnd, encoding_, out, room);
+    case EncodingKind::Utf16LittleEndian:
+        return walk(Utf16Masks<false>(), text, atEnd, encoding_, out, room);
+    case EncodingKind::Utf16BigEndian:
+        return walk(Utf16Masks<true>(), text, atEnd, encoding_, out, room);
+    case EncodingKind::CLibrary:
+        return walk(PlainMasks(true), text, atEnd, encoding_, out, room);
+    case EncodingKind::SingleByte:
+        break;
+    }
+    return walk(PlainMasks(false), text, atEnd, encoding_, out, room);
+}
+
+}  // namespace sorting
