@@ -18,7 +18,6 @@ std::size_t wholeUnits(std::size_t size, std::size_t unit) {
 LineReader::LineReader(InputFile& file, std::size_t blockSize, std::uint64_t start, std::uint64_t end,
                        const TextEncoding& encoding)
     : file_(file),
-      encoding_(encoding),
       unit_(encoding.unitSize()),
       buffer_(wholeUnits(blockSize, encoding.unitSize())),
       bufferOffset_(start),

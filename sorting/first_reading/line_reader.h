@@ -41,7 +41,6 @@ private:
     void handOutScanned(LinePiece& piece);
 
     InputFile& file_;
-    const TextEncoding& encoding_;
     std::size_t unit_;
     PageBuffer buffer_;               // a whole number of code units, so a unit never straddles two fills
     std::size_t pos_ = 0;

@@ -1,12 +1,15 @@
 // Random bytes through the engine and through the literal model: any difference in the output,
-// the questions or the closing message stops the fuzzer.
+// the questions or the closing message stops the fuzzer. The same bytes also go through the block
+// scan of lines and the scan a line at a time, in every encoding: any difference stops it too.
 
 #include "engine_fixture.h"
 #include "literal_model.h"
+#include "text/line_scan.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <vector>
 
 using namespace testing_support;
 
@@ -15,9 +18,34 @@ namespace {
     std::fprintf(stderr, "engine and model differ in %s for input %s\n", what, printable(input).c_str());
     std::abort();
 }
+
+// Both scans of `text`, before and at its end, with room for a few lines and for all.
+void scanBothWays(const std::string& text) {
+    static const sorting::TextEncoding kEncodings[] = {
+        sorting::TextEncoding::utf8(), sorting::TextEncoding::shiftJis(), sorting::TextEncoding::utf16(false),
+        sorting::TextEncoding::utf16(true), sorting::TextEncoding::singleByte("ISO-8859-1")};
+    for (const auto& encoding : kEncodings) {
+        const sorting::LineScanner scanner(encoding);
+        for (const bool atEnd : {false, true}) {
+            for (const std::size_t room : {std::size_t{3}, text.size() + 1}) {
+                std::vector<sorting::ScannedLine> fast(room), plain(room);
+                const auto fastFound = scanner.scan(text, atEnd, fast.data(), room);
+                const auto plainFound = sorting::scanLinesOneByOne(text, atEnd, encoding, plain.data(), room);
+                fast.resize(fastFound.lines);
+                plain.resize(plainFound.lines);
+                if (fastFound != plainFound || fast != plain) {
+                    std::fprintf(stderr, "the block scan and the scan a line at a time differ in %s for input %s\n",
+                                 encoding.name.c_str(), printable(text).c_str());
+                    std::abort();
+                }
+            }
+        }
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    scanBothWays(std::string(reinterpret_cast<const char*>(data), size));
     if (size < 2) return 0;
     // The first two bytes choose the system's encoding, a byte-order mark, the read block, the
     // round, the threads and the answers.
