@@ -1,25 +1,36 @@
 #pragma once
 // Tests on 64 bytes at once, each answered as a mask of 64 bits, bit k for byte k. Written with
 // the compilers' vector types, which become SSE2 on x86-64, SIMD128 on WebAssembly and plain
-// words elsewhere; only gathering a test's lanes into bits differs between the targets.
+// words elsewhere, and 64-byte vectors in a build for processors with AVX-512; only gathering a
+// test's lanes into bits differs between the targets.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
 
 namespace sorting::byte_masks {
 
-using Lanes = unsigned char __attribute__((vector_size(16)));
+// AVX2's 32 bytes measured no faster than SSE2's 16 here, AVX-512's 64 a quarter faster.
+#if defined(__AVX512BW__)
+inline constexpr unsigned kLaneCount = 64;
+#else
+inline constexpr unsigned kLaneCount = 16;
+#endif
 
-// 0xFF in the lanes where `test` holds, 0 elsewhere; then one bit a lane, lane 0 lowest.
-inline std::uint32_t bitsOf(Lanes test) {
-#if defined(__SSE2__)
+using Lanes = unsigned char __attribute__((vector_size(kLaneCount)));
+
+// 0xFF in the lanes where a test holds, 0 elsewhere; then one bit a lane, lane 0 lowest. Tests
+// on the top bit alone may be handed in as they are.
+inline std::uint64_t bitsOf(Lanes test) {
+#if defined(__AVX512BW__)
+    return _mm512_movepi8_mask(std::bit_cast<__m512i>(test));
+#elif defined(__SSE2__)
     return static_cast<std::uint32_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(test)));
 #elif defined(__wasm_simd128__)
     return static_cast<std::uint32_t>(wasm_i8x16_bitmask(std::bit_cast<v128_t>(test)));
@@ -27,19 +38,21 @@ inline std::uint32_t bitsOf(Lanes test) {
     // The top bit of each byte, gathered by a multiplication into the word's top byte.
     std::uint64_t half[2];
     std::memcpy(half, &test, sizeof half);
-    std::uint32_t bits = 0;
+    std::uint64_t bits = 0;
     for (int h = 0; h < 2; ++h) {
         std::uint64_t word = half[h];
         if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        bits |= static_cast<std::uint32_t>(((word & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56) << (8 * h);
+        bits |= (((word & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56) << (8 * h);
     }
     return bits;
 #endif
 }
 
-// 64 bytes, as four vectors of 16.
+inline constexpr unsigned kParts = 64 / kLaneCount;
+
+// 64 bytes, as vectors.
 struct Block {
-    Lanes part[4];
+    Lanes part[kParts];
 };
 
 inline Block load(const unsigned char* bytes) {
@@ -52,8 +65,20 @@ inline Block load(const unsigned char* bytes) {
 template <class Test>
 inline std::uint64_t maskOf(const Block& block, Test test) {
     // Written out, as a loop is not always unrolled.
-    return std::uint64_t{bitsOf(test(block.part[0]))} | std::uint64_t{bitsOf(test(block.part[1]))} << 16 |
-           std::uint64_t{bitsOf(test(block.part[2]))} << 32 | std::uint64_t{bitsOf(test(block.part[3]))} << 48;
+    if constexpr (kParts == 1) {
+        return bitsOf(test(block.part[0]));
+    } else {
+        return bitsOf(test(block.part[0])) | bitsOf(test(block.part[1])) << 16 | bitsOf(test(block.part[2])) << 32 |
+               bitsOf(test(block.part[3])) << 48;
+    }
+}
+
+// Whether any of the 64 bytes passes `test`: one gathering of bits for all the vectors.
+template <class Test>
+inline bool any(const Block& block, Test test) {
+    Lanes all = test(block.part[0]);
+    for (unsigned k = 1; k < kParts; ++k) all |= test(block.part[k]);
+    return bitsOf(all) != 0;
 }
 
 // A test's lanes as 0xFF or 0: the comparisons of vector types give signed lanes.
@@ -77,11 +102,6 @@ inline std::uint64_t masked(const Block& block, unsigned char select, unsigned c
 // Bytes of 0x80 and more.
 inline std::uint64_t high(const Block& block) {
     return maskOf(block, [](Lanes v) { return v; });
-}
-// Whether any of the 64 bytes passes `test`: one gathering of bits instead of four.
-template <class Test>
-inline bool any(const Block& block, Test test) {
-    return bitsOf(test(block.part[0]) | test(block.part[1]) | test(block.part[2]) | test(block.part[3])) != 0;
 }
 
 // The bits set in `mask`. The processors the x86-64 build must run on have no instruction for
