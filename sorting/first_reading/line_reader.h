@@ -51,9 +51,9 @@ private:
     bool atEnd_ = false;
     bool inLine_ = false;             // a piece of the current line has been handed out
     LineScanner scanner_;
-    std::vector<ScannedLine> scanned_;  // the whole lines from pos_ on, of which the first `handedOut_` are
+    std::vector<ScannedLine> scanned_;  // whole lines a scan found from where pos_ stood, in order
     std::size_t scannedCount_ = 0;
-    std::size_t handedOut_ = 0;
+    std::size_t handedOut_ = 0;       // of the scanned lines; pos_ is where the next one starts
 };
 
 }  // namespace sorting

@@ -34,8 +34,8 @@ public:
     explicit LineScanner(const TextEncoding& encoding);
 
     // The whole lines at the start of `text`, which starts at a line's start, up to `room` of them
-    // into `out`. Before the end (`atEnd` false) a line is whole once the unit after its CR is in
-    // `text`, as that unit may be the LF of its CR LF; at the end, the last line needs no terminator.
+    // into `out`. Before the end (`atEnd` false) a line is whole once the code unit after its CR is
+    // in `text`, as that may be the LF of its CR LF; at the end, the last line needs no terminator.
     ScanResult scan(std::string_view text, bool atEnd, ScannedLine* out, std::size_t room) const;
 
     // Up to two ranges of byte values, from first to last, where a test needs no table.
