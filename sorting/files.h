@@ -66,6 +66,13 @@ public:
     // there), or outputReadOnly (an existing file may not be replaced, or the new one cannot take
     // its rights).
     virtual std::error_code create(const std::filesystem::path& finalName, const FileIdentity& input) = 0;
+    // Told once, before the lines are written, how large the finished file will be: a file that
+    // can take all its room at once does, so that the disk need not find it page by page and a
+    // full disk is known before anything is written.
+    virtual std::error_code reserve(std::uint64_t size) {
+        (void)size;
+        return {};
+    }
     virtual std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) = 0;
     // Writes the pieces one after the other from `offset`; in one call where the file can.
     virtual std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) {

@@ -192,6 +192,7 @@ Step SortRun::createOutput(OutputFile& output) {
 
 Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
     OutputLayout layout(found.counts, mark_.bytes.size());  // takes the counts: it holds all the second reading needs of them
+    if (const std::error_code error = output.reserve(layout.end())) return failures_.writing(error);
     giveBackFreedMemory();  // the first reading's, before the second takes its own
     // The writer and the disk are the bottleneck: two readers keep them busy.
     const std::size_t readers = threads_ <= 1 ? 0 : std::clamp<std::size_t>(threads_ - 1, 1, 2);

@@ -246,6 +246,11 @@ public:
     ~PosixOutputFile() override { PosixOutputFile::discard(); }
 
     std::error_code create(const std::filesystem::path& finalName, const FileIdentity& input) override;
+    std::error_code reserve(std::uint64_t size) override {
+        // fallocate, not posix_fallocate, which writes zeros where the file system cannot reserve.
+        if (size == 0 || ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0) return {};
+        return errno == EOPNOTSUPP || errno == ENOSYS ? std::error_code{} : lastError();
+    }
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) override;
     std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) override;
     void startWritingOut(std::uint64_t offset, std::uint64_t size) override {

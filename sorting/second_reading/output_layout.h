@@ -30,6 +30,8 @@ public:
     // Where the region of a slot begins.
     std::uint64_t regionStart(std::uint32_t slot) const { return slot == 0 ? start_ : regions_[slot - 1].end; }
     std::size_t regionCount() const { return regions_.size(); }
+    // Where the last region ends: the size of the whole output.
+    std::uint64_t end() const { return regions_.empty() ? start_ : regions_.back().end; }
     // True when every region has been filled exactly.
     bool complete() const;
 
