@@ -9,14 +9,16 @@ const char kUsage[] =
     "       sort_bench FILE...\n"
     "\n"
     "SHAPE, the glossary generated and measured (engine, plain copies flushed to disk and left\n"
-    "in the page cache, each a row of wall time, CPU time and peak memory):\n"
+    "in the page cache, and the engine and the flushed copy pinned to one processor, each a row\n"
+    "of wall time, CPU time and peak memory):\n"
     "  --generate-mib N        N MiB, source parts of 1 to 120 characters, a third Japanese; also\n"
     "                          the same lines in UTF-16 and the literal one-pass-per-position sort\n"
     "  --distinct-lengths N    one line for every source length from 1 to N characters (about\n"
     "                          N*N/2 bytes: 100000 makes 5 GB)\n"
     "  --spread-mib N          N MiB whose source lengths are spread evenly over 1 to 4000 characters\n"
     "OPTION:\n"
-    "  --one-core              also the engine and the flushed copy pinned to one processor\n"
+    "  --no-one-core           without the rows pinned to one processor (--one-core, which once\n"
+    "                          asked for them, is still taken and changes nothing)\n"
     "  --runs R                rounds, each row once a round (5)\n"
     "  --literal-mib M         the literal sort's glossary in MiB, with --generate-mib (16, or N if less;\n"
     "                          0: none)\n"
@@ -52,10 +54,12 @@ std::variant<BenchOptions, std::string> parseOptions(int argc, char** argv) {
             options.help = true;
             continue;
         }
-        if (option == "--one-core") {
-            options.oneCore = true;
+        if (option == "--no-one-core") {
+            options.oneCore = false;
             continue;
         }
+        if (option == "--one-core") continue;  // it asked for the one-core rows before they were the default
+
         const auto shape = kShapes.find(option);
         const bool valued = shape != kShapes.end() || option == "--data-folder" || option == "--runs" ||
                             option == "--literal-mib";

@@ -13,7 +13,7 @@ struct BenchOptions {
     std::uint64_t amount = 0;   // MiB, or for distinct lengths how many
     std::uint64_t literalMib = 16;  // at most the glossary's size unless given
     int rounds = 5;
-    bool oneCore = false;
+    bool oneCore = true;  // the engine and the flushed copy pinned to one processor as well
     std::filesystem::path dataFolder;  // empty: a temporary folder, removed at the end
     std::vector<std::string> files;
     bool help = false;

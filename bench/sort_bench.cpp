@@ -117,8 +117,12 @@ int measureShape(const BenchOptions& options) {
     readThrough(input);
 
     std::printf("glossary %s: %llu bytes\n", input.c_str(), static_cast<unsigned long long>(fs::file_size(input)));
-    std::printf("processors online %ld, allowed %d; one-core rows on processor %d\n", ::sysconf(_SC_NPROCESSORS_ONLN),
-                allowedProcessors(), core);
+    std::printf("processors online %ld, allowed %d; ", ::sysconf(_SC_NPROCESSORS_ONLN), allowedProcessors());
+    if (options.oneCore) {
+        std::printf("one-core rows on processor %d\n", core);
+    } else {
+        std::printf("no one-core rows\n");
+    }
     std::printf("%d rounds, each row once a round in a process of its own\n\n", options.rounds);
     std::fflush(stdout);
     const bool allRan = measureRounds(rows, options.rounds);
