@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sched.h>
 #include <string>
+#include <type_traits>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,26 +46,51 @@ bool pinTo(int cpu) {
     return ::sched_setaffinity(0, sizeof one, &one) == 0;
 }
 
-Sample measure(const std::function<bool()>& work, int cpu) {
+Sample measure(const std::function<bool(PhaseMarks&)>& work, int cpu) {
     Sample sample;
     if (cpu >= 0 && !pinTo(cpu)) return sample;
     resetPeak();
-    const double cpuBefore = cpuSecondsSoFar();
-    const auto start = std::chrono::steady_clock::now();
+    PhaseMarks marks;
+    bool ok = false;
     try {
-        sample.ok = work();
+        ok = work(marks);
     } catch (...) {
-        sample.ok = false;
+        ok = false;
     }
-    sample.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sample.cpuSeconds = cpuSecondsSoFar() - cpuBefore;
+    marks.end(sample);
+    sample.ok = ok;
     sample.peakKiB = peakKiB();
     return sample;
 }
 
 }  // namespace
 
-Sample sampleInChild(const std::function<bool()>& work, int cpu) {
+PhaseMarks::Moment PhaseMarks::Moment::now() { return {std::chrono::steady_clock::now(), cpuSecondsSoFar()}; }
+
+PhaseMarks::PhaseMarks() { beginnings_[0] = Moment::now(); }
+
+void PhaseMarks::enter(std::size_t phase) {
+    if (phase < begun_ || phase >= kMostPhases) return;
+    const Moment now = Moment::now();
+    while (begun_ <= phase) beginnings_[begun_++] = now;
+}
+
+void PhaseMarks::end(Sample& sample) const {
+    const Moment now = Moment::now();
+    auto span = [](const Moment& from, const Moment& to) {
+        return Span{std::chrono::duration<double>(to.wall - from.wall).count(), to.cpuSeconds - from.cpuSeconds};
+    };
+    const Span whole = span(beginnings_[0], now);
+    sample.wallSeconds = whole.wallSeconds;
+    sample.cpuSeconds = whole.cpuSeconds;
+    sample.phaseCount = begun_ > 1 ? begun_ : 0;
+    for (std::size_t phase = 0; phase < sample.phaseCount; ++phase) {
+        sample.phases[phase] = span(beginnings_[phase], phase + 1 < begun_ ? beginnings_[phase + 1] : now);
+    }
+}
+
+Sample sampleInChild(const std::function<bool(PhaseMarks&)>& work, int cpu) {
+    static_assert(std::is_trivially_copyable_v<Sample>, "a sample goes through the pipe as its bytes");
     int channel[2];
     if (::pipe(channel) != 0) {
         std::perror("pipe");

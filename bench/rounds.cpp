@@ -28,6 +28,32 @@ std::vector<double> figuresOf(const Row& row, Figure figure) {
     return values;
 }
 
+// A phase a run did not reach (it failed before) counts as lasting nothing.
+std::vector<double> figuresOf(const Row& row, std::size_t phase, Figure figure) {
+    std::vector<double> values;
+    for (const Sample& sample : row.samples) {
+        const Span span = phase < sample.phaseCount ? sample.phases[phase] : Span{};
+        values.push_back(figure == Figure::Wall ? span.wallSeconds : span.cpuSeconds);
+    }
+    return values;
+}
+
+void printHeader(bool withPeak) {
+    std::printf("%-36s %-27s %-27s %8s", "", "wall s: median [low-high]", "CPU s: median [low-high]", "CPU/wall");
+    std::printf(withPeak ? " %9s\n" : "\n", "peak MiB");
+}
+
+// The figures of one line of the table, with peak memory unless it is negative.
+void printLine(const std::string& name, const std::vector<double>& wallFigures, const std::vector<double>& cpuFigures,
+               long peakKiB) {
+    const Spread wall = spreadOf(wallFigures);
+    const Spread cpu = spreadOf(cpuFigures);
+    std::printf("%-36s %7.3f [%7.3f-%7.3f]   %7.3f [%7.3f-%7.3f]   %8.2f", name.c_str(), wall.median, wall.lowest,
+                wall.highest, cpu.median, cpu.lowest, cpu.highest, cpu.median / wall.median);
+    if (peakKiB >= 0) std::printf(" %9.1f", static_cast<double>(peakKiB) / 1024.0);
+    std::printf("\n");
+}
+
 void removeOutput(const Row& row) {
     std::error_code ignored;
     std::filesystem::remove(row.output, ignored);
@@ -55,16 +81,23 @@ bool measureRounds(std::vector<Row>& rows, int rounds) {
 }
 
 void printRows(const std::vector<Row>& rows) {
-    std::printf("%-36s %-27s %-27s %8s %9s\n", "", "wall s: median [low-high]", "CPU s: median [low-high]",
-                "CPU/wall", "peak MiB");
+    printHeader(true);
     for (const Row& row : rows) {
-        const Spread wall = spreadOf(figuresOf(row, Figure::Wall));
-        const Spread cpu = spreadOf(figuresOf(row, Figure::Cpu));
         long peak = 0;
         for (const Sample& sample : row.samples) peak = std::max(peak, sample.peakKiB);
-        std::printf("%-36s %7.3f [%7.3f-%7.3f]   %7.3f [%7.3f-%7.3f]   %8.2f %9.1f\n", row.name.c_str(), wall.median,
-                    wall.lowest, wall.highest, cpu.median, cpu.lowest, cpu.highest, cpu.median / wall.median,
-                    static_cast<double>(peak) / 1024.0);
+        printLine(row.name, figuresOf(row, Figure::Wall), figuresOf(row, Figure::Cpu), peak);
+    }
+}
+
+void printPhases(const std::vector<Row>& rows) {
+    printHeader(false);
+    for (const Row& row : rows) {
+        if (row.phases.empty()) continue;
+        std::printf("%s\n", row.name.c_str());
+        for (std::size_t phase = 0; phase < row.phases.size(); ++phase) {
+            printLine("  " + row.phases[phase], figuresOf(row, phase, Figure::Wall), figuresOf(row, phase, Figure::Cpu),
+                      -1);
+        }
     }
 }
 

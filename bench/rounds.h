@@ -10,8 +10,9 @@
 struct Row {
     std::string name;
     std::filesystem::path output;  // removed before and after every run
-    std::function<bool()> work;
+    std::function<bool(PhaseMarks&)> work;
     int cpu = -1;  // the one processor it runs on, or any it may
+    std::vector<std::string> phases;  // the names of those its work marks, in order; none for a run taken whole
     std::vector<Sample> samples;
 };
 
@@ -21,6 +22,8 @@ bool measureRounds(std::vector<Row>& rows, int rounds);
 
 // Each row's median wall and CPU time with their lowest and highest, CPU / wall, and peak memory.
 void printRows(const std::vector<Row>& rows);
+// The same figures but peak memory for each phase of the rows that mark phases, under the row's name.
+void printPhases(const std::vector<Row>& rows);
 
 enum class Figure { Wall, Cpu };
 double medianOf(const Row& row, Figure figure);

@@ -4,6 +4,7 @@
 #include "bench_options.h"
 #include "data_folder.h"
 #include "engine_fixture.h"
+#include "engine_run.h"
 #include "glossary_generator.h"
 #include "literal_passes.h"
 #include "plain_copy.h"
@@ -23,17 +24,13 @@ using sorting::outputNameFor;
 using testing_support::ScriptedServices;
 namespace fs = std::filesystem;
 
-bool engineSorts(const fs::path& input) {
-    ScriptedServices services(sorting::TextEncoding::utf8());
-    return sorting::runSortCommand(input, services) == sorting::SortOutcome::Sorted;
-}
-
 Row engineRow(const std::string& name, const fs::path& input, int cpu = -1) {
-    return {name, outputNameFor(input), [input] { return engineSorts(input); }, cpu, {}};
+    return {name, outputNameFor(input), [input](PhaseMarks& marks) { return engineSorts(input, marks); }, cpu,
+            enginePhases(), {}};
 }
 
 Row copyRow(const std::string& name, const fs::path& input, const fs::path& output, bool flush, int cpu = -1) {
-    return {name, output, [=] { return plainCopy(input, output, flush); }, cpu, {}};
+    return {name, output, [=](PhaseMarks&) { return plainCopy(input, output, flush); }, cpu, {}, {}};
 }
 
 fs::path generatedGlossary(const BenchOptions& options, const DataFolder& data) {
@@ -55,11 +52,11 @@ fs::path generatedGlossary(const BenchOptions& options, const DataFolder& data) 
 // The literal sort once, on the glossary of the engine row given: its time against the engine's
 // median there, and whether their outputs are the same.
 bool compareWithLiteral(const Row& engineOnIt, const fs::path& glossary, const fs::path& literalOutput) {
-    const Sample literal = sampleInChild([&] {
+    const Sample literal = sampleInChild([&](PhaseMarks&) {
         literalPassesSort(glossary, literalOutput);
         return true;
     });
-    const bool same = literal.ok && sampleInChild([&] { return engineSorts(glossary); }).ok &&
+    const bool same = literal.ok && sampleInChild([&](PhaseMarks& marks) { return engineSorts(glossary, marks); }).ok &&
                       testing_support::readBytes(literalOutput) == testing_support::readBytes(outputNameFor(glossary));
     fs::remove(literalOutput);
     fs::remove(outputNameFor(glossary));
@@ -127,6 +124,9 @@ int measureShape(const BenchOptions& options) {
     std::fflush(stdout);
     const bool allRan = measureRounds(rows, options.rounds);
     printRows(rows);
+    std::printf("\nthe engine's phases: each begins at its first report of progress (a report every millisecond);\n"
+                "the flush is the commit, from the report of the whole to the sorted file in place\n");
+    printPhases(rows);
     printRatios(rows, options.oneCore);
     if (mixed) {
         const double bytes = static_cast<double>(fs::file_size(input));
