@@ -3,6 +3,7 @@
 
 #include "text/wide_text.h"
 
+#include <climits>
 #include <string>
 #include <windows.h>
 
@@ -36,8 +37,37 @@ const TextEncoding& systemTextEncoding() {
     return encoding;
 }
 
+namespace {
+// The characters of `bytes` in the code page, or false when the code page lacks any of them.
+bool strictlyWide(std::string_view bytes, unsigned codePage, std::wstring& wide) {
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (length <= 0) return false;
+    wide.resize(static_cast<std::size_t>(length));
+    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length) == length;
+}
+}  // namespace
+
+// Strictly, as on other systems: a byte the code page lacks shows as U+FFFD on its own, where
+// Windows' own default character would take the next byte with it and hide that from the question.
 std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding) {
-    return narrow(wideFrom(bytes, encoding.codePage));
+    std::wstring wide;
+    if (bytes.empty() || bytes.size() > INT_MAX || strictlyWide(bytes, encoding.codePage, wide)) return narrow(wide);
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const bool lead = encoding.isLead[static_cast<unsigned char>(bytes[at])] && at + 1 < bytes.size();
+        if (lead && strictlyWide(bytes.substr(at, 2), encoding.codePage, wide)) {
+            at += 2;
+        } else if (strictlyWide(bytes.substr(at, 1), encoding.codePage, wide)) {
+            at += 1;
+        } else {
+            out += kReplacementCharacter;
+            at += 1;
+            continue;
+        }
+        out += narrow(wide);
+    }
+    return out;
 }
 
 }  // namespace sorting

@@ -54,6 +54,9 @@ const SortCase kCases[] = {
      "abcde\tx\r\nabcd\ty\r\n\x93\xFA\x96\x7B\x8C\xEA\tjp\r\n", sorting::TextEncoding::shiftJis()},
     {"QuestionShowsAShiftJisLineDecoded", "\x93\xFA\x96\x7B\r\n", {kAnswerCancel}, {"\xE6\x97\xA5\xE6\x9C\xAC"}, false, "",
      sorting::TextEncoding::shiftJis()},
+    // A lead byte before a byte that cannot follow it, and one at the end: each is marked on its own.
+    {"QuestionMarksEachByteShiftJisLacks", "a\xE0\x7F" "b\x82\r\n", {kAnswerCancel},
+     {"a\xEF\xBF\xBD\x7F" "b\xEF\xBF\xBD"}, false, "", sorting::TextEncoding::shiftJis()},
 };
 
 class SortCases : public ::testing::TestWithParam<SortCase> {};
