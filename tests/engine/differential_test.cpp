@@ -24,7 +24,11 @@ struct Encoded {
 
 const Encoded kUtf8System{ModelEncoding::Utf8, sorting::TextEncoding::utf8()};
 const Encoded kShiftJisSystem{ModelEncoding::ShiftJis, sorting::TextEncoding::shiftJis()};
-const Encoded kSingleByteSystem{ModelEncoding::SingleByte, sorting::TextEncoding::singleByte("ISO-8859-1")};
+const Encoded kSingleByteSystem{ModelEncoding::SingleByte, [] {
+    sorting::TextEncoding latin1 = sorting::TextEncoding::singleByte("ISO-8859-1");
+    latin1.codePage = 28591;  // its number where text is converted by code page
+    return latin1;
+}()};
 // Counted by the C library's own functions, under a UTF-8 locale that the test sets.
 const Encoded kCLibrarySystem{ModelEncoding::Utf8, sorting::TextEncoding::cLibrary("UTF-8")};
 

@@ -1,5 +1,14 @@
 #include "literal_model.h"
 
+#include <optional>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
 namespace testing_support {
 
 namespace {
@@ -84,20 +93,121 @@ std::string lineEnd(ModelEncoding encoding) {
     }
 }
 
-sorting::TextEncoding engineEncoding(ModelEncoding encoding) {
-    switch (encoding) {
-    case ModelEncoding::Utf8:
-        return sorting::TextEncoding::utf8();
-    case ModelEncoding::ShiftJis:
-        return sorting::TextEncoding::shiftJis();
-    case ModelEncoding::SingleByte:
-        return sorting::TextEncoding::singleByte("ISO-8859-1");
-    case ModelEncoding::Utf16LittleEndian:
-        return sorting::TextEncoding::utf16(false);
-    case ModelEncoding::Utf16BigEndian:
-        break;
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+std::string utf8Of(unsigned long codePoint) {
+    std::string out;
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
-    return sorting::TextEncoding::utf16(true);
+    return out;
+}
+
+// A character of Shift_JIS beyond ASCII and the half-width katakana, as the system's table of the
+// code page has it; empty when the table lacks it. The table is the system's data, looked up one
+// character at a time, so that the model never relies on how the engine converts a whole line.
+class ShiftJisTable {
+public:
+    ShiftJisTable();
+    ~ShiftJisTable();
+    ShiftJisTable(const ShiftJisTable&) = delete;
+    ShiftJisTable& operator=(const ShiftJisTable&) = delete;
+    std::string character(std::string_view bytes) const;
+
+private:
+#ifndef _WIN32
+    iconv_t converter_;
+#endif
+};
+
+#ifdef _WIN32
+ShiftJisTable::ShiftJisTable() = default;
+ShiftJisTable::~ShiftJisTable() = default;
+
+std::string ShiftJisTable::character(std::string_view bytes) const {
+    wchar_t wide[4];
+    const int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide, 4);
+    if (units <= 0) return {};
+    char utf8[16];
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, sizeof utf8, nullptr, nullptr);
+    return std::string(utf8, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+#else
+ShiftJisTable::ShiftJisTable() : converter_(iconv_open("UTF-8", "CP932")) {
+    if (converter_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("the system has no table of CP932");
+}
+ShiftJisTable::~ShiftJisTable() { iconv_close(converter_); }
+
+std::string ShiftJisTable::character(std::string_view bytes) const {
+    std::string in(bytes);
+    char* from = in.data();
+    std::size_t fromLeft = in.size();
+    char utf8[16];
+    char* to = utf8;
+    std::size_t toLeft = sizeof utf8;
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter_, &from, &fromLeft, &to, &toLeft) == static_cast<std::size_t>(-1) || fromLeft != 0) return {};
+    return std::string(utf8, static_cast<std::size_t>(to - utf8));
+}
+#endif
+
+// The line as its question shows it, in UTF-8: each character decoded, and each byte that
+// starts no character the encoding has shown as U+FFFD, the next character starting after it.
+std::string shownText(std::string_view line, ModelEncoding encoding) {
+    std::string shown;
+    if (isUtf16(encoding)) {
+        std::size_t i = 0;
+        for (; i + 1 < line.size(); i += 2) {
+            const long unit = unitAt(line, i, encoding);
+            const long next = unitAt(line, i + 2, encoding);
+            if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                shown += utf8Of(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                i += 2;
+            } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+                shown += kReplacement;
+            } else {
+                shown += utf8Of(static_cast<unsigned long>(unit));
+            }
+        }
+        if (i < line.size()) shown += kReplacement;  // an odd byte at the end
+        return shown;
+    }
+    std::optional<ShiftJisTable> table;
+    if (encoding == ModelEncoding::ShiftJis) table.emplace();
+    for (std::size_t i = 0; i < line.size();) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        const std::size_t length = characterLength(line, i, encoding);
+        std::string character;
+        if (byte < 0x80 || encoding == ModelEncoding::SingleByte) {
+            character = utf8Of(byte);  // ASCII, or ISO-8859-1, whose bytes are the first 256 code points
+        } else if (encoding == ModelEncoding::Utf8) {
+            if (length > 1) character = std::string(line.substr(i, length));
+        } else if (byte >= 0xA1 && byte <= 0xDF) {
+            character = utf8Of(0xFF61 + (byte - 0xA1));  // half-width katakana
+        } else {
+            character = table->character(line.substr(i, length));
+        }
+        if (character.empty()) {
+            shown += kReplacement;
+            ++i;
+        } else {
+            shown += character;
+            i += length;
+        }
+    }
+    return shown;
 }
 
 }  // namespace
@@ -178,7 +288,7 @@ std::vector<ShownMessage> modelMessages(const ModelRun& run, const std::filesyst
     std::vector<ShownMessage> messages;
     for (const std::string& line : run.questionedLines) {
         messages.push_back(
-            {sorting::kOkCancelQuestion, noTabQuestion(sorting::displayText(line, engineEncoding(run.fileEncoding)))});
+            {sorting::kOkCancelQuestion, noTabQuestion(shownText(line, run.fileEncoding))});
     }
     if (!run.stopped) {
         messages.push_back({sorting::kOkOnly, outputName.string() + " was successfully sorted and saved."});
