@@ -3,12 +3,12 @@
 // the sort never hangs, and nothing is left in the folder.
 
 #include "literal_model.h"
-#include "messages.h"
 #include "sort_table.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -189,6 +189,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+#ifdef _WIN32
+const std::error_code kBadSector{23, std::system_category()};  // ERROR_CRC
+#else
+const std::error_code kBadSector{EIO, std::system_category()};
+#endif
+
 // The system's input file, whose reads fail from an offset on in one of its openings, as a disk
 // with a bad sector or a network drive that goes away would.
 class FailingInput : public sorting::InputFile {
@@ -198,7 +204,7 @@ public:
     std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
         if (fails_ && offset + size > failFrom_) {
             got = 0;
-            return std::make_error_code(std::errc::io_error);
+            return kBadSector;
         }
         return file_->readAt(offset, buffer, size, got);
     }
@@ -229,7 +235,6 @@ private:
 
 TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
     const Glossary glossary = glossaryInManyPieces();
-    const std::string reason = std::make_error_code(std::errc::io_error).message();
     for (const int opening : {1, 2}) {
         for (const unsigned threads : {1u, 4u}) {
             for (const std::uint64_t failFrom : {std::uint64_t{0}, glossary.bytes.size() / 2}) {
@@ -243,9 +248,17 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
                 FailingReadServices services(failFrom, opening);
                 EXPECT_EQ(sorting::runSortCommand(input, services, inParts(threads)), sorting::SortOutcome::Failed);
                 ASSERT_FALSE(services.shown.empty());
-                EXPECT_EQ(services.shown.back(),
-                          (ShownMessage{sorting::kOkOnly, sorting::messages::inputCannotBeRead(input, reason)}));
-                EXPECT_NE(services.shown.back().text.find("could not be read: "), std::string::npos);
+                const std::string start = input.string() + "\r\ncould not be read: ";
+                const std::string end = "\r\nNothing was saved, and no file was changed.";
+#ifdef _WIN32
+                // Windows words its reason in the system's language: the message around it is checked.
+                const std::string& text = services.shown.back().text;
+                EXPECT_EQ(services.shown.back().style, sorting::kOkOnly);
+                EXPECT_TRUE(text.starts_with(start) && text.ends_with(end) && text.size() > start.size() + end.size() + 1)
+                    << printable(text);
+#else
+                EXPECT_EQ(services.shown.back(), (ShownMessage{sorting::kOkOnly, start + "Input/output error." + end}));
+#endif
                 EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
                 EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
                 EXPECT_EQ(services.endings, 0);

@@ -801,7 +801,7 @@ TEST_F(Form1Window, CarriesItsManifestVersionAndIcon) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", reinterpret_cast<void**>(&value),
                                &length));
-    EXPECT_EQ(std::wstring(value), sorting::widen(SORT_SOURCES_VERSION));
+    EXPECT_EQ(std::wstring(value), L"" SORT_SOURCES_VERSION);
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName", reinterpret_cast<void**>(&value),
                                &length));
     EXPECT_EQ(std::wstring(value), L"Sort Sources");
