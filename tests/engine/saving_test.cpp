@@ -8,7 +8,6 @@
 
 #ifdef _WIN32
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <windows.h>
 #else
@@ -397,17 +396,6 @@ TEST(Saving, AnOldOutputHeldOpenWithoutSharingStaysAsItWasAndNothingElseStays) {
     EXPECT_EQ(readBytes(output), kOldOutput);
 }
 
-// The child's part of the test below: sorts the file it is given, slowly, until it is ended.
-TEST(KilledWhileSavingChild, SortsTheFileItIsGiven) {
-    const char* input = std::getenv("SORT_SOURCES_CHILD_INPUT");
-    if (input == nullptr) GTEST_SKIP() << "run by KilledWhileSaving only";
-    ScriptedServices services(sorting::TextEncoding::utf8());
-    sorting::SortOptions options;
-    options.readBlockSize = 16 << 10;
-    options.roundSize = 16 << 10;
-    sorting::runSortCommand(input, services, options);
-}
-
 TEST(KilledWhileSaving, TerminatedWhileWritingLeavesTheFolderAsItWas) {
     const TemporaryFolder folder;
     const std::string contents = glossaryOfAtLeast(std::size_t{48} << 20);
@@ -415,16 +403,16 @@ TEST(KilledWhileSaving, TerminatedWhileWritingLeavesTheFolderAsItWas) {
     writeBytes(folder.path() / "glossary_sorted.txt", kOldOutput);
     const std::vector<std::string> entriesBefore = folder.entries();
 
+    // The sort runs in slow_sort.exe, which stands beside this program.
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=KilledWhileSavingChild.* --gtest_brief=1";
-    SetEnvironmentVariableW(L"SORT_SOURCES_CHILD_INPUT", input.c_str());
+    const std::filesystem::path program = std::filesystem::path(self).replace_filename(L"slow_sort.exe");
+    std::wstring command = L"\"" + program.wstring() + L"\" \"" + input.wstring() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
-    SetEnvironmentVariableW(L"SORT_SOURCES_CHILD_INPUT", nullptr);
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+        << "cannot start " << program.string();
     // The sorted lines are being written once their file shows in the folder.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (folder.entries().size() == entriesBefore.size() && std::chrono::steady_clock::now() < deadline) {
