@@ -23,7 +23,12 @@ struct SortCase {
     bool sorted;
     std::string output;                  // when sorted
     sorting::TextEncoding system = sorting::TextEncoding::utf8();
+    std::optional<std::string> oldOutput = std::nullopt;  // a sorted file of an earlier run, there before
 };
+
+const std::string kOldOutput = "old contents that are longer than the new ones\r\n";
+const std::string kLongest(40000, 'L');
+const std::string kLonger(32768, 'M');
 
 void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
 
@@ -39,7 +44,13 @@ const SortCase kCases[] = {
     {"CancelAtTheFirstQuestion", "no tab\r\nab\tx\r\nagain\r\n", {kAnswerCancel}, {"no tab"}, false, ""},
     {"CancelAtTheSecondQuestion", "one\r\nab\tx\r\ntwo\r\nthree\r\n", {kAnswerOk, kAnswerCancel}, {"one", "two"},
      false, ""},
+    {"CancelAtTheSecondQuestionLeavesAnOldOutputAsItWas", "one\r\nab\tx\r\ntwo\r\n", {kAnswerOk, kAnswerCancel},
+     {"one", "two"}, false, "", sorting::TextEncoding::utf8(), kOldOutput},
+    {"AnOldOutputIsReplacedWithoutAQuestion", "a\tb\r\n", {}, {}, true, "a\tb\r\n", sorting::TextEncoding::utf8(),
+     kOldOutput},
     {"OnlyTheFirstTabCounts", "a\tb\tc\r\nxyz\tq\r\n", {}, {}, true, "xyz\tq\r\na\tb\tc\r\n"},
+    {"SourcePartsBeyond32767CharactersSortLikeAnyOther", "ab\tshort\r\n" + kLonger + "\tm\r\n" + kLongest + "\tl\r\n", {},
+     {}, true, kLongest + "\tl\r\n" + kLonger + "\tm\r\nab\tshort\r\n"},
     {"LastLineWithoutTerminatorGetsCrLf", "a\tb\r\nabc\td", {}, {}, true, "abc\td\r\na\tb\r\n"},
     {"LineFeedAloneIsPartOfTheLine", "a\tb\nabc\tc\nx\ty", {}, {}, true, "a\tb\nabc\tc\nx\ty\r\n"},
     {"LoneCarriageReturnEndsALine", "a\tb\rabc\tc\r", {}, {}, true, "abc\tc\r\na\tb\r\n"},
@@ -65,21 +76,12 @@ class SortCases : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortCases, OutputAndMessages) {
     const SortCase& c = GetParam();
-    expectSortShows(c.input, c.system, c.answers, c.questions, c.sorted ? std::optional(c.output) : std::nullopt);
+    expectSortShows(c.input, c.system, c.answers, c.questions, c.sorted ? std::optional(c.output) : std::nullopt, {},
+                    c.oldOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Glossaries, SortCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SortCommand, SourcePartsBeyond32767CharactersSortLikeAnyOther) {
-    const std::string longest(40000, 'L');
-    const std::string longer(32768, 'M');
-    const std::string input = "ab\tshort\r\n" + longer + "\tm\r\n" + longest + "\tl\r\n";
-    const TemporaryFolder folder;
-    ScriptedServices services(sorting::TextEncoding::utf8());
-    sorting::runSortCommand(folder.write("big.txt", input), services);
-    EXPECT_EQ(readBytes(folder.path() / "big_sorted.txt"), longest + "\tl\r\n" + longer + "\tm\r\nab\tshort\r\n");
-}
 
 TEST(SortCommand, NoFileChosenAsksForOne) {
     ScriptedServices services(sorting::TextEncoding::utf8());
@@ -87,15 +89,6 @@ TEST(SortCommand, NoFileChosenAsksForOne) {
     EXPECT_EQ(services.shown,
               (std::vector<ShownMessage>{{kOkOnly, "No file has been chosen yet. Press Browse to choose the text file "
                                                    "to sort, or enter its full path."}}));
-}
-
-TEST(SortCommand, ExistingOutputIsReplacedWithoutAQuestion) {
-    const TemporaryFolder folder;
-    folder.write("g_sorted.txt", "old contents that are longer than the new ones\r\n");
-    ScriptedServices services(sorting::TextEncoding::utf8());
-    sorting::runSortCommand(folder.write("g.txt", "a\tb\r\n"), services);
-    EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "a\tb\r\n");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"g.txt", "g_sorted.txt"}));
 }
 
 TEST(SortCommand, SortWorksAgainAtOnceAfterCancel) {

@@ -138,15 +138,6 @@ TEST_P(InputThatIsNoFile, IsNamedAndNotWaitedOn) {
 INSTANTIATE_TEST_SUITE_P(Names, InputThatIsNoFile, ::testing::ValuesIn(kNoFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Failures, CancelAtTheSecondQuestionLeavesAnExistingOutputAsItWas) {
-    const std::string contents = "one\r\nab\tx\r\ntwo\r\n";
-    SortAttempt run(contents);
-    run.services = ScriptedServices(sorting::TextEncoding::utf8(), {kAnswerOk, kAnswerCancel});
-    EXPECT_EQ(run.sort(), sorting::SortOutcome::Stopped);
-    EXPECT_EQ(run.services.shown.size(), 2u);
-    run.expectFilesAsBefore(contents);
-}
-
 TEST(Failures, OutputNameThatIsAFolder) {
     SortAttempt run("ab\tx\r\n", false);
     std::filesystem::create_directory(run.output);

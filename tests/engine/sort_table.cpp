@@ -6,10 +6,11 @@ namespace testing_support {
 
 void expectSortShows(std::string_view input, const sorting::TextEncoding& system, const std::vector<int>& answers,
                      const std::vector<std::string>& questions, const std::optional<std::string>& output,
-                     const sorting::SortOptions& options) {
+                     const sorting::SortOptions& options, const std::optional<std::string>& oldOutput) {
     const TemporaryFolder folder;
     const auto inputName = folder.write("glossary.txt", input);
     const auto outputName = folder.path() / "glossary_sorted.txt";
+    if (oldOutput) writeBytes(outputName, *oldOutput);
     ScriptedServices services(system, answers);
 
     const auto outcome = sorting::runSortCommand(inputName, services, options);
@@ -24,10 +25,16 @@ void expectSortShows(std::string_view input, const sorting::TextEncoding& system
         EXPECT_EQ(services.endings, 1);
     } else {
         EXPECT_EQ(outcome, sorting::SortOutcome::Stopped);
-        EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
+        if (oldOutput) {
+            EXPECT_EQ(printable(readBytes(outputName)), printable(*oldOutput));
+            EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+        } else {
+            EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
+        }
         EXPECT_EQ(services.endings, 0);
     }
     EXPECT_EQ(services.shown, expected);
+    EXPECT_TRUE(readBytes(inputName) == input) << "the input changed";
 }
 
 }  // namespace testing_support

@@ -14,8 +14,10 @@ namespace testing_support {
 // and checks what a user sees: a question about each of `questions` (lines as shown), in order;
 // then, where `output` holds the sorted file's bytes, the success message, those bytes and the
 // end of the program, with nothing else left in the folder; without it, a stop with nothing saved.
+// The input never changes. Where `oldOutput` holds bytes, glossary_sorted.txt holds them first:
+// a sort replaces them without a question, a stop leaves them as they were.
 void expectSortShows(std::string_view input, const sorting::TextEncoding& system, const std::vector<int>& answers,
                      const std::vector<std::string>& questions, const std::optional<std::string>& output,
-                     const sorting::SortOptions& options = {});
+                     const sorting::SortOptions& options = {}, const std::optional<std::string>& oldOutput = {});
 
 }  // namespace testing_support
