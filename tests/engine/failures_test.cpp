@@ -2,6 +2,7 @@
 // the command returns to the window, and every file stays as it was.
 
 #include "engine_fixture.h"
+#include "failure_message.h"
 #include "files.h"
 #include "messages.h"
 
@@ -148,41 +149,45 @@ TEST(Failures, OutputNameThatIsAFolder) {
     EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
 
-TEST(Failures, InputThatChangesBetweenTheReadings) {
+TEST(Failures, InputThatChangesOrVanishesBetweenTheReadings) {
+    enum class Kind { Rewritten, RewrittenWithItsOldTime, ReplacedByANamedPipe, Removed };
     struct Change {
         const char* name;
-        std::string replacement;  // empty: a named pipe in its place
+        Kind kind;
+        std::string replacement;
     };
-    // While the question is open the file is rewritten: longer, shorter, or same size with other bytes.
-    // The fourth keeps the size and puts the modification time back, as a careful tool could; the
-    // last puts a named pipe in its place, which the second reading must not wait on. The file is
-    // read by one thread, and in parts by several.
+    // While the question is open the file is rewritten: longer, shorter, or same size with other
+    // bytes. The fourth keeps the size and puts the modification time back, as a careful tool could;
+    // a named pipe in its place must not be waited on by the second reading; a file that is gone
+    // cannot be opened again. The file is read by one thread, and in parts by several.
     sorting::SortOptions inParts;
     inParts.threads = 4;
     inParts.partSizeAtLeast = 1;
     for (const auto& [reading, options] : {std::pair{"one part", sorting::SortOptions{}}, std::pair{"in parts", inParts}}) {
-    for (const Change& change : {Change{"longer", "no tab\r\nab\tx\r\nabcdef\ty\r\n"}, Change{"shorter", "no tab\r\n"},
-                                 Change{"same size", "no tab\r\nabcd\ty\r\n"},
-                                 Change{"same size and time", "no tab\r\nabcd\ty\r\n"},
+    for (const Change& change : {Change{"longer", Kind::Rewritten, "no tab\r\nab\tx\r\nabcdef\ty\r\n"},
+                                 Change{"shorter", Kind::Rewritten, "no tab\r\n"},
+                                 Change{"same size", Kind::Rewritten, "no tab\r\nabcd\ty\r\n"},
+                                 Change{"same size and time", Kind::RewrittenWithItsOldTime, "no tab\r\nabcd\ty\r\n"},
 #ifndef _WIN32
-                                 Change{"a named pipe", ""},
+                                 Change{"a named pipe", Kind::ReplacedByANamedPipe, ""},
 #endif
+                                 Change{"removed", Kind::Removed, ""},
                                  }) {
         SCOPED_TRACE(std::string(reading) + ", " + change.name);
         const std::string contents = "no tab\r\nab\tx\tyz\r\n";
         SortAttempt run(contents);
         const auto modified = std::filesystem::last_write_time(run.input);
         run.services.whileAsking = [&] {
-#ifndef _WIN32
-            if (change.replacement.empty()) {
+            if (change.kind != Kind::Rewritten && change.kind != Kind::RewrittenWithItsOldTime) {
                 std::filesystem::remove(run.input);
-                ::mkfifo(run.input.c_str(), 0600);
+#ifndef _WIN32
+                if (change.kind == Kind::ReplacedByANamedPipe) ::mkfifo(run.input.c_str(), 0600);
+#endif
                 return;
             }
-#endif
             writeBytes(run.input, change.replacement);
             // Make sure the change shows even on file systems with a coarse clock, or not at all.
-            std::filesystem::last_write_time(run.input, std::string_view(change.name) == "same size and time"
+            std::filesystem::last_write_time(run.input, change.kind == Kind::RewrittenWithItsOldTime
                                                             ? modified
                                                             : modified + std::chrono::seconds(2));
         };
@@ -190,12 +195,18 @@ TEST(Failures, InputThatChangesBetweenTheReadings) {
         EXPECT_TRUE(returnsWithoutWaiting(run.input, [&] { outcome = run.sort(options); })) << "waited for a writer";
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         ASSERT_EQ(run.services.shown.size(), 2u);
-        EXPECT_EQ(run.services.shown[1],
-                  (ShownMessage{kOkOnly, run.input.string() +
-                                             "\r\nchanged while it was being sorted; sort it again once it has been saved" +
-                                             kNothingSaved}));
+        EXPECT_EQ(run.services.shown[1].style, kOkOnly);
+        if (change.kind == Kind::Removed) {
+            EXPECT_TRUE(isFailureMessage(run.services.shown[1].text, run.input.string() + "\r\ncould not be opened: ",
+                                         "No such file or directory.", kNothingWasSaved));
+            EXPECT_EQ(run.folder.entries(), std::vector<std::string>{"glossary_sorted.txt"});
+        } else {
+            EXPECT_EQ(run.services.shown[1].text, run.input.string() +
+                                                      "\r\nchanged while it was being sorted; sort it again once it "
+                                                      "has been saved" + kNothingSaved);
+            EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+        }
         EXPECT_EQ(readBytes(run.output), kOldOutput);
-        EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
     }
     }
 }
@@ -252,17 +263,6 @@ TEST(Failures, TheSystemsOwnReasonEndsInOneFullStop) {
     run.expectFilesAsBefore(contents);
 }
 #endif
-
-TEST(Failures, InputThatVanishesWhileAQuestionIsOpen) {
-    SortAttempt run("no tab\r\nab\tx\r\n");
-    run.services.whileAsking = [&] { std::filesystem::remove(run.input); };
-    EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
-    ASSERT_EQ(run.services.shown.size(), 2u);
-    EXPECT_EQ(run.services.shown[1].text.rfind(run.input.string() + "\r\ncould not be opened: ", 0), 0u)
-        << run.services.shown[1].text;
-    EXPECT_EQ(readBytes(run.output), kOldOutput);
-    EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary_sorted.txt"}));
-}
 
 #ifndef _WIN32
 TEST(Failures, InputThatIsALinkToTheOutputName) {

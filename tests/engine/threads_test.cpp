@@ -2,6 +2,7 @@
 // throw while they run. Whatever happens, the user sees the same sorted file or a clear message,
 // the sort never hangs, and nothing is left in the folder.
 
+#include "failure_message.h"
 #include "literal_model.h"
 #include "sort_table.h"
 
@@ -248,17 +249,9 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
                 FailingReadServices services(failFrom, opening);
                 EXPECT_EQ(sorting::runSortCommand(input, services, inParts(threads)), sorting::SortOutcome::Failed);
                 ASSERT_FALSE(services.shown.empty());
-                const std::string start = input.string() + "\r\ncould not be read: ";
-                const std::string end = "\r\nNothing was saved, and no file was changed.";
-#ifdef _WIN32
-                // Windows words its reason in the system's language: the message around it is checked.
-                const std::string& text = services.shown.back().text;
                 EXPECT_EQ(services.shown.back().style, sorting::kOkOnly);
-                EXPECT_TRUE(text.starts_with(start) && text.ends_with(end) && text.size() > start.size() + end.size() + 1)
-                    << printable(text);
-#else
-                EXPECT_EQ(services.shown.back(), (ShownMessage{sorting::kOkOnly, start + "Input/output error." + end}));
-#endif
+                EXPECT_TRUE(isFailureMessage(services.shown.back().text, input.string() + "\r\ncould not be read: ",
+                                             "Input/output error.", kNothingWasSaved));
                 EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
                 EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
                 EXPECT_EQ(services.endings, 0);
