@@ -11,6 +11,7 @@
 #include <clocale>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 
 using namespace testing_support;
@@ -296,52 +297,80 @@ TEST(DifferentialLong, ManyRegionsEachWrittenInPiecesAcrossPages) {
     }
 }
 
-TEST(DifferentialLong, ManyDistinctLongSourceLengthsAcrossParts) {
-    // Six hundred source lengths past the plain table's 4,096, two hundred of them met in several
-    // parts and rounds, so that the counts of long positions outgrow their first table in every
-    // part and again as they merge, and lay out in many regions.
-    std::mt19937 random(13);
-    std::vector<std::size_t> lengths;
-    for (std::size_t length = 4090; length < 4690; ++length) lengths.push_back(length);
-    for (std::size_t copy = 0; copy < 2; ++copy) lengths.insert(lengths.end(), lengths.begin(), lengths.begin() + 200);
-    std::shuffle(lengths.begin(), lengths.end(), random);
+namespace {
+
+// Glossaries whose source lengths lie past the plain table's 4,096, read in parts with the counts
+// of these high positions handed on as the rows say.
+struct HighPositionsRun {
+    unsigned threads;
+    std::size_t roundSize;
+    std::size_t highPositionsOfAPart;
+};
+
+struct HighPositionsCase {
+    const char* name;
+    unsigned seed;
+    std::vector<std::size_t> (*lengths)(std::mt19937& random);  // one line of each, in file order
+    std::vector<HighPositionsRun> runs;
+};
+
+void PrintTo(const HighPositionsCase& c, std::ostream* out) { *out << c.name; }
+
+const sorting::SortOptions kDefaults;
+
+const HighPositionsCase kHighPositions[] = {
+    // Six hundred source lengths, two hundred of them met in several parts and rounds, so that
+    // the counts of high positions outgrow their first table in every part and again as they
+    // merge, and lay out in many regions.
+    {"ManyDistinctLengthsAcrossParts", 13,
+     [](std::mt19937& random) {
+         std::vector<std::size_t> lengths;
+         for (std::size_t length = 4090; length < 4690; ++length) lengths.push_back(length);
+         for (std::size_t copy = 0; copy < 2; ++copy) lengths.insert(lengths.end(), lengths.begin(), lengths.begin() + 200);
+         std::shuffle(lengths.begin(), lengths.end(), random);
+         return lengths;
+     },
+     {{1, 64 << 10, kDefaults.highPositionsOfAPart}, {4, 64 << 10, kDefaults.highPositionsOfAPart}}},
+    // Two copies of 100 source lengths, each shuffled on its own and about half the file: read side
+    // by side, both parts meet nearly every length, more than a part keeps to itself, and hand
+    // their counts on to the whole file's while the other does too: on the calling thread, and on
+    // two threads handing on at every line and now and then.
+    {"EveryPartMeetsTheSameManyLengths", 17,
+     [](std::mt19937& random) {
+         std::vector<std::size_t> lengths;
+         for (std::size_t copy = 0; copy < 2; ++copy) {
+             std::vector<std::size_t> one;
+             for (std::size_t length = 4095; length < 4095 + 100; ++length) one.push_back(length);
+             std::shuffle(one.begin(), one.end(), random);
+             lengths.insert(lengths.end(), one.begin(), one.end());
+         }
+         return lengths;
+     },
+     {{1, kDefaults.roundSize, 40}, {2, kDefaults.roundSize, 1}, {2, kDefaults.roundSize, 40}}},
+};
+
+class HighPositions : public ::testing::TestWithParam<HighPositionsCase> {};
+
+}  // namespace
+
+TEST_P(HighPositions, EngineMatchesTheLiteralPasses) {
+    const HighPositionsCase& c = GetParam();
+    std::mt19937 random(c.seed);
+    const std::vector<std::size_t> lengths = c.lengths(random);
     std::string input;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         input += std::string(lengths[i], static_cast<char>('a' + i % 26)) + "\t" + std::to_string(i) + "\r\n";
     }
-    for (const unsigned threads : {1u, 4u}) {
+    for (const HighPositionsRun& run : c.runs) {
+        SCOPED_TRACE("threads " + std::to_string(run.threads) + " hand on at " + std::to_string(run.highPositionsOfAPart));
         sorting::SortOptions options;
-        options.threads = threads;
+        options.threads = run.threads;
         options.partSizeAtLeast = 1;
-        options.roundSize = 64 << 10;
+        options.roundSize = run.roundSize;
+        options.highPositionsOfAPart = run.highPositionsOfAPart;
         expectSameAsModel(input, kUtf8System, {}, options);
     }
 }
 
-TEST(DifferentialLong, EveryPartMeetsTheSameManyLongSourceLengths) {
-    // Two copies of 100 source lengths past the plain table, each copy shuffled on its own and
-    // about half the file: read side by side, both parts meet nearly every length, more than a
-    // part keeps to itself, and hand their counts on to the whole file's while the other does too.
-    std::mt19937 random(17);
-    std::vector<std::size_t> lengths;
-    for (std::size_t copy = 0; copy < 2; ++copy) {
-        std::vector<std::size_t> one;
-        for (std::size_t length = 4095; length < 4095 + 100; ++length) one.push_back(length);
-        std::shuffle(one.begin(), one.end(), random);
-        lengths.insert(lengths.end(), one.begin(), one.end());
-    }
-    std::string input;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        input += std::string(lengths[i], static_cast<char>('a' + i % 26)) + "\t" + std::to_string(i) + "\r\n";
-    }
-    // On the calling thread, and on two threads handing on at every line and now and then.
-    for (const auto& [threads, handOnAt] : {std::pair{1u, std::size_t{40}}, std::pair{2u, std::size_t{1}},
-                                           std::pair{2u, std::size_t{40}}}) {
-        SCOPED_TRACE("threads " + std::to_string(threads) + " hand on at " + std::to_string(handOnAt));
-        sorting::SortOptions options;
-        options.threads = threads;
-        options.partSizeAtLeast = 1;
-        options.highPositionsOfAPart = handOnAt;
-        expectSameAsModel(input, kUtf8System, {}, options);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Glossaries, HighPositions, ::testing::ValuesIn(kHighPositions),
+                         [](const auto& info) { return std::string(info.param.name); });
