@@ -19,7 +19,7 @@
 #include "obey_file_permissions.h"
 #endif
 
-#include "pipe_watchdog.h"
+#include "watchdog.h"
 
 #ifndef _WIN32
 #include <csignal>

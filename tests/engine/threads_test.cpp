@@ -5,53 +5,19 @@
 #include "failure_message.h"
 #include "literal_model.h"
 #include "sort_table.h"
+#include "watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 using namespace testing_support;
 using sorting::kAnswerOk;
 
 namespace {
-
-// Ends the whole test program, naming the case, when a sort takes far longer than it can: a hang
-// then fails the run instead of stopping it for good.
-class Watchdog {
-public:
-    explicit Watchdog(std::string what) : what_(std::move(what)), thread_([this] { watch(); }) {}
-    ~Watchdog() {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void watch() {
-        std::unique_lock lock(mutex_);
-        if (!ended_.wait_for(lock, std::chrono::seconds(60), [&] { return done_; })) {
-            std::fprintf(stderr, "The sort hangs: %s\n", what_.c_str());
-            std::fflush(stderr);
-            std::_Exit(3);
-        }
-    }
-    std::string what_;
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread thread_;
-};
 
 // A glossary of many lengths, in many parts and rounds, with lines without a TAB among them.
 struct Glossary : GlossaryWithQuestions {
