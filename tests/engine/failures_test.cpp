@@ -13,6 +13,7 @@
 #include <windows.h>
 #endif
 #include <fstream>
+#include <functional>
 #include <ostream>
 
 #ifndef _WIN32
@@ -427,6 +428,29 @@ TEST(Failures, FolderThatTakesNoNewFilesAndNoOldOutput) {
     EXPECT_EQ(run.folder.entries(), std::vector<std::string>{"glossary.txt"});
 }
 
+// A disk that fills up, as a file size limit makes it: from `fill` on, no file of this process
+// grows past the size given, and the write that would gets an error rather than the signal that
+// ends the program. Everything is as it was once this is gone.
+class FullDisk {
+public:
+    FullDisk() : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) { ::getrlimit(RLIMIT_FSIZE, &saved_); }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    void fill(rlim_t bytesLeft) const {
+        rlimit small = saved_;
+        small.rlim_cur = bytesLeft;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int);
+};
+
 TEST(Failures, WritingStopsHalfWayAsOnAFullDisk) {
     // A file size limit makes the write fail part of the way through, as a full disk would: in the
     // one round of one thread, and in one of many rounds while four threads read on.
@@ -439,18 +463,71 @@ TEST(Failures, WritingStopsHalfWayAsOnAFullDisk) {
     for (const auto& [name, options] : {std::pair{"one round", sorting::SortOptions{}}, std::pair{"many rounds", manyRounds}}) {
         SCOPED_TRACE(name);
         SortAttempt run(contents);
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 64 * 1024;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        const auto outcome = run.sort(options);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        sorting::SortOutcome outcome;
+        {
+            const FullDisk disk;
+            disk.fill(64 * 1024);
+            outcome = run.sort(options);
+        }
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         run.expectOnlyMessage(run.output.string() + "\r\ncould not be written: File too large" + kNothingSaved);
         run.expectFilesAsBefore(contents);
     }
+}
+
+// Whether this process has `file` open.
+bool holdsOpen(const std::filesystem::path& file) {
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == file) return true;
+    }
+    return false;
+}
+
+// Runs `beforeReplacing` once the sorted lines are complete: at the last report of progress, which
+// comes once the input is closed and before the sorted lines take the old output's place.
+class ServicesBeforeReplacing : public ScriptedServices {
+public:
+    explicit ServicesBeforeReplacing(std::filesystem::path input)
+        : ScriptedServices(sorting::TextEncoding::utf8()), input_(std::move(input)) {}
+    bool progress(double share) override {
+        if (share == 1.0 && !holdsOpen(input_)) beforeReplacing();
+        return true;
+    }
+    std::function<void()> beforeReplacing;
+
+private:
+    std::filesystem::path input_;
+};
+
+TEST(Failures, AnOldOutputOverwrittenInPlaceThatFailsHalfWayIsCalledDamaged) {
+    // The folder takes no new files, so the sorted lines are copied over the old output in place;
+    // the disk fills up part of the way through. The old output's lines are gone, it holds the
+    // beginning of the sorted ones, and the user is told it may be incomplete.
+    std::string contents;  // every line of one tab position: sorted, it is as it was
+    for (int i = 10000; i < 30000; ++i) contents += "source " + std::to_string(i) + "\ttarget\r\n";
+    SortAttempt run(contents);
+    std::filesystem::permissions(run.folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ServicesBeforeReplacing services(run.input);
+    sorting::SortOutcome outcome;
+    {
+        ObeyFilePermissions obey;
+        if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to write every folder";
+        const FullDisk disk;
+        services.beforeReplacing = [&disk] { disk.fill(64 * 1024); };
+        outcome = sorting::runSortCommand(run.input, services);
+    }
+    std::filesystem::permissions(run.folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+    EXPECT_EQ(services.shown,
+              (std::vector<ShownMessage>{
+                  {kOkOnly, run.output.string() +
+                                "\r\ncould not be written: File too large.\r\nIts folder takes no new files, so the "
+                                "sorted lines were being copied over it in place: it may now be incomplete. Sort again "
+                                "to save it whole."}}));
+    EXPECT_EQ(services.endings, 0);
+    EXPECT_TRUE(readBytes(run.output) == contents.substr(0, 64 * 1024)) << "the old output is not the sorted lines' beginning";
+    EXPECT_EQ(readBytes(run.input), contents);
+    EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
 #endif
