@@ -59,10 +59,11 @@ INSTANTIATE_TEST_SUITE_P(FourParts, QuestionsInParts,
 
 TEST(ReadingInParts, ALaterPartWithMoreQuestionsThanMayWaitWaitsItsTurn) {
     // Thousands of lines without a TAB in each half: the second part holds more questions than it
-    // may queue while the first part's are being asked, and must wait, not lose or reorder them.
+    // may queue while the first part's are being asked (2,048; here about 2,450), and must wait,
+    // not lose or reorder them.
     std::string input;
     std::vector<std::string> questions;
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         questions.push_back("line " + std::to_string(i));
         input += questions.back() + "\r\n";
     }

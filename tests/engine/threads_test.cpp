@@ -25,7 +25,7 @@ struct Glossary : GlossaryWithQuestions {
 };
 
 Glossary glossaryInManyPieces() {
-    Glossary glossary{glossaryWithQuestions(1000, 150, 37, false), {}};
+    Glossary glossary{glossaryWithQuestions(500, 150, 37, false), {}};
     glossary.sorted = modelSort(glossary.bytes, ModelEncoding::Utf8, {}).output;
     return glossary;
 }
@@ -119,6 +119,9 @@ struct ThrowCase {
     const char* name;
     ThrowingServices::When when;
     unsigned threads;
+    // The glossary doubled this many times: a report of the first reading must come while its parts
+    // are read side by side, so that reading must last a while; the other calls come soon enough.
+    unsigned doublings;
 };
 
 void PrintTo(const ThrowCase& c, std::ostream* out) { *out << c.name; }
@@ -130,7 +133,7 @@ class ThrowingWindow : public ::testing::TestWithParam<ThrowCase> {};
 TEST_P(ThrowingWindow, StopsEveryThreadAndLeavesTheFilesAsTheyWere) {
     // Large enough, in small blocks, for each reading to report its progress several times.
     Glossary glossary = glossaryInManyPieces();
-    for (int copy = 0; copy < 6; ++copy) glossary.bytes += glossary.bytes;
+    for (unsigned copy = 0; copy < GetParam().doublings; ++copy) glossary.bytes += glossary.bytes;
     const TemporaryFolder folder;
     const auto input = folder.write("glossary.txt", glossary.bytes);
     const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
@@ -147,11 +150,11 @@ TEST_P(ThrowingWindow, StopsEveryThreadAndLeavesTheFilesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, ThrowingWindow,
-    ::testing::Values(ThrowCase{"AtAQuestionOnManyThreads", ThrowingServices::When::AtAQuestion, 4},
-                      ThrowCase{"AtAQuestionOnOneThread", ThrowingServices::When::AtAQuestion, 1},
-                      ThrowCase{"InTheFirstReadingOnManyThreads", ThrowingServices::When::InTheFirstReading, 4},
-                      ThrowCase{"InTheSecondReadingOnManyThreads", ThrowingServices::When::InTheSecondReading, 4},
-                      ThrowCase{"InTheSecondReadingOnOneThread", ThrowingServices::When::InTheSecondReading, 1}),
+    ::testing::Values(ThrowCase{"AtAQuestionOnManyThreads", ThrowingServices::When::AtAQuestion, 4, 3},
+                      ThrowCase{"AtAQuestionOnOneThread", ThrowingServices::When::AtAQuestion, 1, 3},
+                      ThrowCase{"InTheFirstReadingOnManyThreads", ThrowingServices::When::InTheFirstReading, 4, 7},
+                      ThrowCase{"InTheSecondReadingOnManyThreads", ThrowingServices::When::InTheSecondReading, 4, 3},
+                      ThrowCase{"InTheSecondReadingOnOneThread", ThrowingServices::When::InTheSecondReading, 1, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
