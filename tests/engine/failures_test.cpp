@@ -2,7 +2,6 @@
 // the command returns to the window, and every file stays as it was.
 
 #include "engine_fixture.h"
-#include "failure_message.h"
 #include "files.h"
 #include "messages.h"
 
@@ -198,8 +197,8 @@ TEST(Failures, InputThatChangesOrVanishesBetweenTheReadings) {
         ASSERT_EQ(run.services.shown.size(), 2u);
         EXPECT_EQ(run.services.shown[1].style, kOkOnly);
         if (change.kind == Kind::Removed) {
-            EXPECT_TRUE(isFailureMessage(run.services.shown[1].text, run.input.string() + "\r\ncould not be opened: ",
-                                         "No such file or directory.", kNothingWasSaved));
+            EXPECT_EQ(run.services.shown[1].text,
+                      run.input.string() + "\r\ncould not be opened: there is no file of this name" + kNothingSaved);
             EXPECT_EQ(run.folder.entries(), std::vector<std::string>{"glossary_sorted.txt"});
         } else {
             EXPECT_EQ(run.services.shown[1].text, run.input.string() +

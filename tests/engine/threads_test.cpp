@@ -2,7 +2,6 @@
 // throw while they run. Whatever happens, the user sees the same sorted file or a clear message,
 // the sort never hangs, and nothing is left in the folder.
 
-#include "failure_message.h"
 #include "literal_model.h"
 #include "sort_table.h"
 #include "watchdog.h"
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -159,11 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-#ifdef _WIN32
-const std::error_code kBadSector{23, std::system_category()};  // ERROR_CRC
-#else
-const std::error_code kBadSector{EIO, std::system_category()};
-#endif
+// A platform's own error for a read that fails, in a category of its own whose message() is the
+// reason the user is told.
+class BadSectorCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "bad sector"; }
+    std::string message(int) const override { return "a part of the disk cannot be read"; }
+};
+const BadSectorCategory kBadSectors;
+const std::error_code kBadSector{1, kBadSectors};
 
 // The system's input file, whose reads fail from an offset on in one of its openings, as a disk
 // with a bad sector or a network drive that goes away would.
@@ -218,9 +220,10 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
                 FailingReadServices services(failFrom, opening);
                 EXPECT_EQ(sorting::runSortCommand(input, services, inParts(threads)), sorting::SortOutcome::Failed);
                 ASSERT_FALSE(services.shown.empty());
-                EXPECT_EQ(services.shown.back().style, sorting::kOkOnly);
-                EXPECT_TRUE(isFailureMessage(services.shown.back().text, input.string() + "\r\ncould not be read: ",
-                                             "Input/output error.", kNothingWasSaved));
+                EXPECT_EQ(services.shown.back(),
+                          (ShownMessage{sorting::kOkOnly, input.string() +
+                                                              "\r\ncould not be read: a part of the disk cannot be read."
+                                                              "\r\nNothing was saved, and no file was changed."}));
                 EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
                 EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
                 EXPECT_EQ(services.endings, 0);
