@@ -450,9 +450,10 @@ private:
     void (*previousHandler_)(int);
 };
 
-TEST(Failures, WritingStopsHalfWayAsOnAFullDisk) {
-    // A file size limit makes the write fail part of the way through, as a full disk would: in the
-    // one round of one thread, and in one of many rounds while four threads read on.
+TEST(Failures, OutputThatTheDiskHasNoRoomFor) {
+    // A file size limit refuses the output's room, as a full disk would: told before the second
+    // reading writes a line, in one round of one thread and in many rounds on four threads. (A
+    // write that fails half-way is a fault of the files in memory.)
     std::string contents;
     for (int i = 0; i < 20000; ++i) contents += "source " + std::to_string(i) + "\ttarget\r\n";
     sorting::SortOptions manyRounds;

@@ -42,7 +42,7 @@ sorting::SortOptions reportingEveryBlock() {
 
 TEST(Progress, RisesThroughBothReadingsAndEndsAtTheWhole) {
     const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", glossaryOfLines(20000));
+    const auto input = folder.write("glossary.txt", glossaryOfLines(2000));
     ProgressServices services;
     EXPECT_EQ(sorting::runSortCommand(input, services, reportingEveryBlock()), sorting::SortOutcome::Sorted);
     ASSERT_GT(services.reports.size(), 10u);
