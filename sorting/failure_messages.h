@@ -4,11 +4,27 @@
 
 #include "step.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
 namespace sorting {
 
+// Why a piece of the work could not finish: the system's error, or what a call threw, and
+// whether it was writing the output (else reading the input).
+struct Failure {
+    std::error_code error;
+    std::exception_ptr thrown;
+    bool writing = false;
+
+    explicit operator bool() const { return error || thrown; }
+    static Failure inReading(std::error_code error) noexcept { return {error, {}, false}; }
+    static Failure inWriting(std::error_code error) noexcept { return {error, {}, true}; }
+    // Within a catch: what it caught.
+    static Failure caught(bool writing) noexcept { return {{}, std::current_exception(), writing}; }
+};
+
+// Holds the two names only: building a message changes nothing, so any thread may.
 class FailureMessages {
 public:
     FailureMessages(const std::filesystem::path& input, const std::filesystem::path& output)
@@ -16,10 +32,14 @@ public:
 
     Step reading(std::error_code error) const;
     Step writing(std::error_code error) const;
+    // What was thrown tells its own reason; running out of memory has a message of its own.
+    Step of(const Failure& failure) const;
     const std::filesystem::path& input() const { return input_; }
     const std::filesystem::path& output() const { return output_; }
 
 private:
+    Step thrown(const std::exception_ptr& thrown, bool writing) const;
+
     const std::filesystem::path& input_;
     const std::filesystem::path& output_;
 };

@@ -6,7 +6,9 @@
 #include "threads/stop_signal.h"
 
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -15,8 +17,10 @@ namespace sorting {
 // For tests: called before every thread start; true refuses it, as a system out of threads does.
 using ThreadStartRefusal = std::function<bool()>;
 
-// Owns its threads. Invariant: every thread it started is joined before the team is gone. The
-// stop belongs to the reading, made before what its threads work on, so that it outlives them.
+// Owns its threads and the first exception any of them let out. Invariant: every thread it
+// started is joined before the team is gone, and none ends the program: whatever a thread's work
+// throws is kept, and stops the team. The stop belongs to the reading, made before what its
+// threads work on, so that it outlives them.
 class ThreadTeam {
 public:
     ThreadTeam(StopSignal& stop, ThreadStartRefusal refusal) : stop_(stop), refusal_(std::move(refusal)) {}
@@ -33,11 +37,17 @@ public:
     bool stopped() const { return stop_.requested(); }
     // Waits until every thread has returned.
     void join();
+    // After join(): the first exception a thread's work let out, if any did.
+    std::exception_ptr thrown() const;
 
 private:
+    void keep(std::exception_ptr thrown) noexcept;
+
     StopSignal& stop_;
     ThreadStartRefusal refusal_;
     std::vector<std::thread> threads_;
+    mutable std::mutex thrownMutex_;
+    std::exception_ptr thrown_;  // guarded by thrownMutex_
 };
 
 // The processors this process may run on: its affinity, where the system has one.
