@@ -5,22 +5,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <vector>
 
+#include "first_reading/no_tab_line.h"
 #include "threads/stop_signal.h"
 
 namespace sorting {
-
-// A line without a TAB, as far as its question needs it: the bytes are read back when it is asked.
-struct NoTabLine {
-    std::uint64_t offset = 0;           // where it starts in the file
-    std::uint64_t length = 0;           // its bytes
-    std::uint64_t characters = 0;
-    std::uint64_t endExcerptStart = 0;  // from its start: a character boundary near its end
-};
 
 // Owns every part's waiting questions. Invariant: at most kWaiting wait for each part, and a
 // part's questions are handed out only once every earlier part is finished.
