@@ -82,16 +82,11 @@ std::error_code RegionWriter::writeRegion(std::uint32_t slot, std::uint64_t offs
                                           std::size_t count) {
     std::uint64_t size = 0;
     for (std::size_t i = 0; i < count; ++i) size += pieces[i].size();
-    std::uint32_t& space = keptSpace_[slot];
     std::uint32_t& kept = keptBytes_[slot];
     const std::uint64_t start = offset - kept;  // what waits goes right before the new bytes
     const std::uint64_t end = offset + size;
     const bool last = end == layout_.region(slot).end;
-    // Only when the regions are very many do some find no space left; their bytes go at once.
-    if (space == kNoSpace && !last && !freeSpaces_.empty() && regionSize(layout_, slot) < spaceBelow_) {
-        space = freeSpaces_.back();
-        freeSpaces_.pop_back();
-    }
+    const std::uint32_t space = spaceFor(slot, last);
     const std::uint64_t through = space == kNoSpace || last ? end : std::max(start, end / chunk_ * chunk_);
     char* const keep = space == kNoSpace ? nullptr : keptBack_.data() + std::size_t{space} * chunk_;
     std::uint64_t from = 0;  // of the new bytes, the first that waits
@@ -105,25 +100,44 @@ std::error_code RegionWriter::writeRegion(std::uint32_t slot, std::uint64_t offs
         }
         if (const std::error_code error = output_.writeAt(start, gathered, pieceCount)) return error;
         kept = 0;
-        // The whole pages of the region now written; a page it shares with the region before is
-        // left for the final flush.
-        const std::uint64_t regionStart = layout_.regionStart(slot);
-        const std::uint64_t settledFrom = std::max(start / kPage, (regionStart + kPage - 1) / kPage) * kPage;
-        const std::uint64_t settledTo = through / kPage * kPage;
-        if (settledTo > settledFrom && settled_) settled_(settledFrom, settledTo);
+        settle(slot, start, through);
     }
+    keepBack(keep, kept, pieces, count, from);
+    assert(space == kNoSpace ? kept == 0 : kept < chunk_);
+    if (last && space != kNoSpace) {
+        freeSpaces_.push_back(space);
+        keptSpace_[slot] = kNoSpace;
+    }
+    return {};
+}
+
+std::uint32_t RegionWriter::spaceFor(std::uint32_t slot, bool last) {
+    std::uint32_t& space = keptSpace_[slot];
+    // Only when the regions are very many do some find no space left; their bytes go at once.
+    if (space == kNoSpace && !last && !freeSpaces_.empty() && regionSize(layout_, slot) < spaceBelow_) {
+        space = freeSpaces_.back();
+        freeSpaces_.pop_back();
+    }
+    return space;
+}
+
+void RegionWriter::settle(std::uint32_t slot, std::uint64_t start, std::uint64_t through) {
+    // The whole pages of the region now written; a page it shares with the region before is left
+    // for the final flush.
+    const std::uint64_t regionStart = layout_.regionStart(slot);
+    const std::uint64_t settledFrom = std::max(start / kPage, (regionStart + kPage - 1) / kPage) * kPage;
+    const std::uint64_t settledTo = through / kPage * kPage;
+    if (settledTo > settledFrom && settled_) settled_(settledFrom, settledTo);
+}
+
+void RegionWriter::keepBack(char* keep, std::uint32_t& kept, const std::string_view* pieces, std::size_t count,
+                            std::uint64_t from) {
     for (std::size_t i = 0, at = 0; i < count; at += pieces[i].size(), ++i) {
         if (at + pieces[i].size() <= from) continue;
         const std::size_t skip = from > at ? static_cast<std::size_t>(from - at) : 0;
         std::memcpy(keep + kept, pieces[i].data() + skip, pieces[i].size() - skip);
         kept += static_cast<std::uint32_t>(pieces[i].size() - skip);
     }
-    assert(space == kNoSpace ? kept == 0 : kept < chunk_);
-    if (last && space != kNoSpace) {
-        freeSpaces_.push_back(space);
-        space = kNoSpace;
-    }
-    return {};
 }
 
 }  // namespace sorting

@@ -36,6 +36,13 @@ public:
 private:
     std::error_code writeRegion(std::uint32_t slot, std::uint64_t offset, const std::string_view* pieces,
                                 std::size_t count);
+    // The region's space for bytes kept back, taking a free one if it may have one; kNoSpace if not.
+    std::uint32_t spaceFor(std::uint32_t slot, bool last);
+    // Tells of the whole pages of the region written for good, now that it is written up to `through`.
+    void settle(std::uint32_t slot, std::uint64_t start, std::uint64_t through);
+    // Keeps the new bytes from `from` on (of the pieces together) behind the `kept` bytes waiting in `keep`.
+    static void keepBack(char* keep, std::uint32_t& kept, const std::string_view* pieces, std::size_t count,
+                         std::uint64_t from);
 
     static constexpr std::uint32_t kNoSpace = UINT32_MAX;
     OutputFile& output_;
