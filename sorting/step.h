@@ -8,6 +8,8 @@
 
 namespace sorting {
 
+// Owns the message of a failure. Invariant: the message is empty unless the step failed, and never
+// empty when it did.
 class [[nodiscard]] Step {
 public:
     static Step done() { return Step(Kind::Done, {}); }

@@ -24,6 +24,8 @@ struct LinePiece {
     std::uint64_t tabPosition = 0; // of a whole line (one that starts and ends in this piece)
 };
 
+// Owns its buffer and where it stands in the file. Invariant: the buffer holds the file's bytes
+// from `bufferOffset_` on, up to `end_`, and those before `pos_` have been handed out.
 class LineReader {
 public:
     // Reads the lines from `start` (a line's start, just past a byte-order mark at the least) to
