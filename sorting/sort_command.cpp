@@ -11,12 +11,13 @@
 #include "second_reading/output_layout.h"
 #include "second_reading/rounds.h"
 #include "second_reading/second_reading.h"
-#include "text/shown_line.h"
 #include "sort_error.h"
 #include "step.h"
 #include "threads/thread_team.h"
+#include "unchanged_input.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <optional>
 
@@ -25,6 +26,8 @@ namespace sorting {
 namespace {
 
 // One run of the command: the check, the first reading, the layout, the second reading, the commit.
+// Owns the input's opening of the moment, what the first reading found of the file and what the
+// window threw. Invariant: one opening of the input at a time, and no call to the window once it threw.
 class SortRun {
 public:
     SortRun(const std::filesystem::path& input, SortServices& services, const SortOptions& options)
@@ -37,6 +40,8 @@ public:
 private:
     // `opened`: how the first opening of the input went.
     Step sort(std::error_code opened);
+    Step readInput(std::error_code opened, FirstReadingResult& found);
+    Step writeOutput(FirstReadingResult& found);
     // Each reading opens the input afresh; the second must find the file the first read.
     Step firstOpening(std::error_code opened);
     Step openAgain();
@@ -45,8 +50,16 @@ private:
     Step createOutput(OutputFile& output);
     Step secondReading(OutputFile& output, FirstReadingResult& found);
     Step commit(OutputFile& output);
-    Step ask(const NoTabLine& line);
+    bool ask(const std::string& shown);
     Step checkUnchanged();
+    // The calling thread's edge: what `work` throws becomes the failure of reading the input, or of
+    // writing the output.
+    template <class Work>
+    Step caught(bool writing, Work work);
+    // Calls the window. What it throws stops the sort as Cancel does, and is thrown again from
+    // sort() once every thread is gone: it is the window's own.
+    template <class Call>
+    bool window(Call call);
     // The file's lines: all of it but a byte-order mark.
     FilePart lines() const { return {std::min<std::uint64_t>(mark_.bytes.size(), identity_.size), identity_.size}; }
     // The share of the input read so far, across both readings; false when the user stopped.
@@ -62,6 +75,7 @@ private:
     std::unique_ptr<InputFile> file_;  // the reading's own opening of the input
     FileIdentity identity_;
     ByteOrderMark mark_;
+    std::exception_ptr windowThrew_;
 };
 
 SortOutcome SortRun::run() {
@@ -89,15 +103,45 @@ SortOutcome SortRun::run() {
 }
 
 Step SortRun::sort(std::error_code opened) {
+    FirstReadingResult found;
+    Step step = caught(false, [&] { return readInput(opened, found); });
+    if (step.isDone()) step = caught(true, [&] { return writeOutput(found); });
+    if (windowThrew_) std::rethrow_exception(windowThrew_);
+    return step;
+}
+
+Step SortRun::readInput(std::error_code opened, FirstReadingResult& found) {
     SORT_TRY(firstOpening(opened));
     SORT_TRY(readMark());
-    FirstReadingResult found;
     SORT_TRY(firstReading(found));
-    SORT_TRY(openAgain());
+    return openAgain();
+}
+
+Step SortRun::writeOutput(FirstReadingResult& found) {
     const std::unique_ptr<OutputFile> output = services_.newOutputFile();
     SORT_TRY(createOutput(*output));
     SORT_TRY(secondReading(*output, found));
     return commit(*output);
+}
+
+template <class Work>
+Step SortRun::caught(bool writing, Work work) {
+    try {
+        return work();
+    } catch (...) {
+        return failures_.of(Failure::caught(writing));
+    }
+}
+
+template <class Call>
+bool SortRun::window(Call call) {
+    if (windowThrew_) return false;
+    try {
+        return call();
+    } catch (...) {
+        windowThrew_ = std::current_exception();
+        return false;
+    }
 }
 
 Step SortRun::firstOpening(std::error_code opened) {
@@ -138,41 +182,19 @@ Step SortRun::firstReading(FirstReadingResult& found) {
     const FirstReadingSettings settings{options_.readBlockSize, Rounds::longLineBytes(options_.roundSize, encoding_),
                                         threads_, options_.highPositionsOfAPart, options_.progressEvery,
                                         options_.refuseThreadStart};
-    FirstReading reading(*file_, encoding_, ranges, settings, failures_);
-    return reading.run({[this](const NoTabLine& line) { return ask(line); },
-                        [this](std::uint64_t bytesRead) { return reportProgress(bytesRead); }},
+    FirstReading reading(*file_, identity_, encoding_, ranges, settings, failures_);
+    return reading.run({[this](const std::string& shown) { return ask(shown); },
+                        [this](std::uint64_t bytesRead) { return window([&] { return reportProgress(bytesRead); }); }},
                        found);
 }
 
-Step SortRun::ask(const NoTabLine& line) {
-    // A part may have been read after the file changed (while an earlier question was open, say),
-    // and its line may not be the file's: no question about it then.
-    SORT_TRY(checkUnchanged());
-    // Only what the question shows is read back: the beginning, and of a long line the end from a
-    // character boundary.
-    std::string beginning(std::min<std::uint64_t>(line.length, kLineShownWhole), '\0');
-    std::string ending(line.length > kLineShownWhole ? line.length - line.endExcerptStart : 0, '\0');
-    for (auto [offset, bytes] : {std::pair{line.offset, &beginning}, std::pair{line.offset + line.endExcerptStart, &ending}}) {
-        std::size_t got = 0;
-        if (const std::error_code error = file_->readAt(offset, bytes->data(), bytes->size(), got)) {
-            return failures_.reading(error);
-        }
-        if (got != bytes->size()) return failures_.reading(SortError::inputChanged);
-    }
-    const std::string shown = shownLine({beginning, ending, line.length, line.characters}, encoding_);
-    if (services_.messageBox(messages::noTabQuestion(shown), kOkCancelQuestion) == kAnswerCancel) return Step::stopped();
-    return Step::done();
+bool SortRun::ask(const std::string& shown) {
+    return window([&] { return services_.messageBox(messages::noTabQuestion(shown), kOkCancelQuestion) != kAnswerCancel; });
 }
 
-// The input must still be the file the first reading read, and hold no more than its size said.
+// The input must still be the file the first reading read.
 Step SortRun::checkUnchanged() {
-    FileIdentity now;
-    if (const std::error_code error = file_->identity(now)) return failures_.reading(error);
-    if (!(now == identity_)) return failures_.reading(SortError::inputChanged);
-    char beyond = 0;
-    std::size_t got = 0;
-    if (const std::error_code error = file_->readAt(identity_.size, &beyond, 1, got)) return failures_.reading(error);
-    if (got != 0) return failures_.reading(SortError::inputChanged);
+    if (const std::error_code error = checkInputUnchanged(*file_, identity_)) return failures_.reading(error);
     return Step::done();
 }
 
@@ -199,14 +221,16 @@ Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
     const SecondReadingSettings settings{options_.roundSize, options_.keptBackBytes, readers, options_.progressEvery,
                                          options_.refuseThreadStart};
     SecondReading reading(*file_, output, layout, encoding_, found.longLines, lines(), settings, failures_);
-    SORT_TRY(reading.run([this](std::uint64_t bytesRead) { return reportProgress(identity_.size + bytesRead); }));
+    SORT_TRY(reading.run(
+        [this](std::uint64_t bytesRead) { return window([&] { return reportProgress(identity_.size + bytesRead); }); }));
     if (!layout.complete()) return failures_.reading(SortError::inputChanged);
     return checkUnchanged();
 }
 
 Step SortRun::commit(OutputFile& output) {
     file_->close();
-    if (!services_.progress(1.0)) return Step::stopped();  // the last moment to stop: the old output is still in place
+    // The last moment to stop: the old output is still in place.
+    if (!window([&] { return services_.progress(1.0); })) return Step::stopped();
     if (const std::error_code error = output.commit()) {
         if (output.oldOutputDamaged()) return Step::failed(messages::outputDamaged(output_, error.message()));
         return Step::failed(messages::outputCannotBeWritten(output_, error.message()));

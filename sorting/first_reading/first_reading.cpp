@@ -1,15 +1,18 @@
 #include "first_reading/first_reading.h"
 
 #include "first_reading/line_reader.h"
+#include "first_reading/no_tab_line.h"
 #include "text/pieced_line.h"
 #include "text/shown_line.h"
 #include "sort_error.h"
+#include "unchanged_input.h"
 
 #include <algorithm>
-#include <new>
+#include <exception>
 
 namespace sorting {
 
+// Where a part's reading goes with what it meets. Holds nothing of its own.
 class FirstReading::Sink {
 public:
     virtual ~Sink() = default;
@@ -19,6 +22,7 @@ public:
 };
 
 // For a part read on a thread of its own: questions wait in the queue for the calling thread.
+// Owns nothing: the queue and the part's count of bytes read are the reading's.
 class FirstReading::QueuedSink : public Sink {
 public:
     QueuedSink(QuestionQueue& queue, std::size_t part, std::atomic<std::uint64_t>& bytesRead, const StopSignal& stop)
@@ -37,14 +41,15 @@ private:
 };
 
 // For a part read on the calling thread: questions are asked at once, and progress reported
-// between blocks.
+// between blocks. Owns when the next report is due and why the reading stopped; invariant: once
+// end() is not done, it answers stop to everything.
 class FirstReading::DirectSink : public Sink {
 public:
     DirectSink(const FirstReadingCalls& calls, const FirstReading& reading, std::atomic<std::uint64_t>& bytesRead)
         : calls_(calls), reading_(reading), bytesRead_(bytesRead),
           next_(std::chrono::steady_clock::now() + reading.settings_.progressEvery) {}
     bool ask(const NoTabLine& line) override {
-        end_ = calls_.ask(line);
+        end_ = reading_.askAbout(calls_, line);
         // The time the question was open was no reading: the next report is an interval after it.
         next_ = std::chrono::steady_clock::now() + reading_.settings_.progressEvery;
         return end_.isDone();
@@ -68,16 +73,21 @@ private:
     Step end_ = Step::done();
 };
 
-FirstReading::FirstReading(InputFile& file, const TextEncoding& encoding, const std::vector<FilePart>& parts,
-                           const FirstReadingSettings& settings, const FailureMessages& failures)
-    : file_(file), encoding_(encoding), settings_(settings), failures_(failures) {
+FirstReading::FirstReading(InputFile& file, const FileIdentity& found, const TextEncoding& encoding,
+                           const std::vector<FilePart>& parts, const FirstReadingSettings& settings,
+                           const FailureMessages& failures)
+    : file_(file), found_(found), encoding_(encoding), settings_(settings), failures_(failures) {
     for (const FilePart& range : parts) parts_.push_back(std::make_unique<Part>(range));
 }
 
 Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& result) {
     fileCounts_ = &result.counts;
-    const Step step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, result)
-                                                                 : readOnCallingThread(calls, result);
+    Step step = Step::done();
+    try {  // the calling thread's edge: the parts' threads have stopped and are joined by the time it is left
+        step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, result) : readOnCallingThread(calls, result);
+    } catch (...) {
+        step = failures_.of(Failure::caught(false));
+    }
     parts_.clear();
     fileCounts_ = nullptr;
     return step;
@@ -86,24 +96,29 @@ Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& resul
 Step FirstReading::readOnThreads(const FirstReadingCalls& calls, FirstReadingResult& result) {
     StopSignal stop;
     QuestionQueue queue(parts_.size(), stop);
-    std::atomic<std::size_t> nextPart{0};
+    std::atomic<std::size_t> nextPart{1};  // the first is the calling thread's
     ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
     auto readParts = [&] {
         for (std::size_t index; (index = nextPart.fetch_add(1)) < parts_.size() && !team.stopped();) {
             Part& part = *parts_[index];
             QueuedSink sink(queue, index, part.bytesRead, stop);
-            part.error = readPart(part, sink);
+            part.failure = readPart(part, sink);
             queue.finish(index);
         }
     };
     // Parts are taken in file order, so the one whose questions come next is always being read.
-    for (std::size_t started = 0; started < std::min(parts_.size(), settings_.threads); ++started) {
-        if (!team.start(readParts)) break;
+    while (team.size() + 1 < std::min(parts_.size(), settings_.threads) && team.start(readParts)) {
     }
     if (team.size() == 0) return readOnCallingThread(calls, result);
-    const Step step = serveQuestions(calls, queue, result);
+    // The calling thread reads the first part meanwhile, asking its questions as it meets them.
+    DirectSink sink(calls, *this, parts_[0]->bytesRead);
+    parts_[0]->failure = readPart(*parts_[0], sink);
+    queue.finish(0);
+    Step step = sink.end();
+    if (step.isDone()) step = serveQuestions(calls, queue, result);
     team.stop();
     team.join();
+    if (const std::exception_ptr thrown = team.thrown(); thrown && !step.isFailed()) return failures_.of({{}, thrown, false});
     return step;
 }
 
@@ -120,9 +135,9 @@ void FirstReading::merge(Part& part, FirstReadingResult& result) {
 Step FirstReading::readOnCallingThread(const FirstReadingCalls& calls, FirstReadingResult& result) {
     for (const auto& part : parts_) {
         DirectSink sink(calls, *this, part->bytesRead);
-        const std::error_code error = readPart(*part, sink);
+        part->failure = readPart(*part, sink);
         SORT_TRY(sink.end());
-        if (error) return failures_.reading(error);
+        if (part->failure) return failures_.of(part->failure);
         merge(*part, result);
     }
     return Step::done();
@@ -135,12 +150,12 @@ Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue&
         const std::size_t current = queue.current();
         switch (queue.next(next, question)) {
             case QuestionQueue::Next::Question:
-                SORT_TRY(calls.ask(question));
+                SORT_TRY(askAbout(calls, question));
                 next = std::chrono::steady_clock::now() + settings_.progressEvery;  // the question's time was no reading
                 break;
             case QuestionQueue::Next::PartFinished:
                 // The first failure in file order is the one to tell: later parts may have read a changed file.
-                if (parts_[current]->error) return failures_.reading(parts_[current]->error);
+                if (parts_[current]->failure) return failures_.of(parts_[current]->failure);
                 merge(*parts_[current], result);  // its thread is done with it
                 break;
             case QuestionQueue::Next::TimeToReport:
@@ -161,51 +176,66 @@ std::uint64_t FirstReading::bytesRead() const {
     return total;
 }
 
-std::error_code FirstReading::readPart(Part& part, Sink& sink) try {
+Step FirstReading::askAbout(const FirstReadingCalls& calls, const NoTabLine& line) const {
+    // A part may have been read after the file changed (while an earlier question was open, say),
+    // and its line may not be the file's: no question about it then.
+    if (const std::error_code error = checkInputUnchanged(file_, found_)) return failures_.reading(error);
+    std::string shown;
+    if (const std::error_code error = readShownLine(file_, line, encoding_, shown)) return failures_.reading(error);
+    return calls.ask(shown) ? Step::done() : Step::stopped();
+}
+
+Failure FirstReading::readPart(Part& part, Sink& sink) try {
     LineReader reader(file_, settings_.readBlockSize, part.range.begin, part.range.end, encoding_);
     PiecedLine pieced(encoding_, kLineEndShown);
     LinePiece piece;
     std::uint64_t reported = part.range.begin;
     for (;;) {
         bool done = false;
-        if (const std::error_code error = reader.next(piece, done)) return error;
+        if (const std::error_code error = reader.next(piece, done)) return Failure::inReading(error);
         if (done) break;
         if (reader.bytesRead() != reported) {  // once for every block
             reported = reader.bytesRead();
             if (!sink.carryOn(reported)) return {};
         }
+        NoTabLine line;
         std::uint64_t position = 0;
-        std::uint64_t length = 0;
-        if (piece.startsLine && piece.endsLine) {  // the usual case: the whole line at once
-            position = piece.tabPosition;
-            length = piece.bytes.size();
-            if (position == 0 && !sink.ask({piece.lineOffset, length, characterCount(piece.bytes, encoding_), 0})) {
-                return {};
-            }
-        } else {  // a line longer than a read block
-            if (piece.startsLine) pieced.start();
-            pieced.add(piece.bytes);
-            if (!piece.endsLine) continue;
-            position = pieced.tabPosition();
-            length = pieced.length();
-            if (position == 0 && !sink.ask({piece.lineOffset, length, pieced.characters(), pieced.endExcerptStart()})) {
-                return {};
-            }
-        }
-        if (length >= settings_.longLineBytes) part.longLines.push_back({piece.lineOffset, position});
-        part.counts.count(position, length + encoding_.lineEnd().size());
-        // However many distinct long positions the parts read side by side meet, each part's table of
-        // them stays small: at its limit it hands their counts on.
-        if (part.counts.highPositionCount() >= settings_.highPositionsOfAPart) {
-            const std::lock_guard lock(countsMutex_);
-            part.counts.passHighOn(*fileCounts_);
-        }
+        if (!lineEnds(piece, pieced, line, position)) continue;
+        if (position == 0 && !sink.ask(line)) return {};
+        count(part, line, position);
     }
     sink.carryOn(reader.bytesRead());
-    if (reader.bytesRead() != part.range.end) return SortError::inputChanged;  // the file has shrunk
+    if (reader.bytesRead() != part.range.end) return Failure::inReading(SortError::inputChanged);  // the file has shrunk
     return {};
-} catch (const std::bad_alloc&) {
-    return std::make_error_code(std::errc::not_enough_memory);
+} catch (...) {  // a part's thread, or the calling thread, goes on to what comes after the part
+    return Failure::caught(false);
+}
+
+bool FirstReading::lineEnds(const LinePiece& piece, PiecedLine& pieced, NoTabLine& line, std::uint64_t& position) const {
+    if (piece.startsLine && piece.endsLine) {  // the usual case: the whole line at once
+        position = piece.tabPosition;
+        line = {piece.lineOffset, piece.bytes.size(), position == 0 ? characterCount(piece.bytes, encoding_) : 0, 0};
+        return true;
+    }
+    // A line longer than a read block, in pieces: the characters are counted only of one without a TAB.
+    if (piece.startsLine) pieced.start();
+    pieced.add(piece.bytes);
+    if (!piece.endsLine) return false;
+    position = pieced.tabPosition();
+    line = {piece.lineOffset, pieced.length(), position == 0 ? pieced.characters() : 0,
+            position == 0 ? pieced.endExcerptStart() : 0};
+    return true;
+}
+
+void FirstReading::count(Part& part, const NoTabLine& line, std::uint64_t position) {
+    if (line.length >= settings_.longLineBytes) part.longLines.push_back({line.offset, position});
+    part.counts.count(position, line.length + encoding_.lineEnd().size());
+    // However many distinct long positions the parts read side by side meet, each part's table of
+    // them stays small: at its limit it hands their counts on.
+    if (part.counts.highPositionCount() >= settings_.highPositionsOfAPart) {
+        const std::lock_guard lock(countsMutex_);
+        part.counts.passHighOn(*fileCounts_);
+    }
 }
 
 }  // namespace sorting

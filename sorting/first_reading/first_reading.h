@@ -19,9 +19,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace sorting {
+
+struct LinePiece;
+class PiecedLine;
 
 // A line of at least `longLineBytes`, which the second reading may meet in pieces: its tab
 // position, as its first piece need not reach its TAB.
@@ -45,19 +49,24 @@ struct FirstReadingResult {
     std::deque<LongLine> longLines;  // in file order
 };
 
-// What the first reading calls on the calling thread: the question about a line, and how many
-// bytes of the file have been read (false: the user stopped).
+// What the first reading calls on the calling thread: the question about a line, shown as given,
+// and how many bytes of the file have been read; false from either stops the reading. Neither
+// throws: the command keeps what the window throws until the reading has stopped.
 struct FirstReadingCalls {
-    std::function<Step(const NoTabLine&)> ask;
+    std::function<bool(const std::string&)> ask;
     std::function<bool(std::uint64_t)> report;
 };
 
-// Reads the lines in `parts` of `file`. Owns each part's findings until run() merges them; a part
-// that meets many long positions hands their counts on to the whole file's before that.
+// Reads the lines in `parts` of `file`, the calling thread the first part and a thread of its own
+// each other, as far as there are threads. Owns each part's findings until run() merges them; a
+// part that meets many long positions hands their counts on to the whole file's before that.
+// Invariant: a part's findings are merged only once it is finished, in file order.
 class FirstReading {
 public:
-    FirstReading(InputFile& file, const TextEncoding& encoding, const std::vector<FilePart>& parts,
-                 const FirstReadingSettings& settings, const FailureMessages& failures);
+    // `found`: the file as it was when the reading began, which each question checks it still is.
+    FirstReading(InputFile& file, const FileIdentity& found, const TextEncoding& encoding,
+                 const std::vector<FilePart>& parts, const FirstReadingSettings& settings,
+                 const FailureMessages& failures);
 
     Step run(const FirstReadingCalls& calls, FirstReadingResult& result);
 
@@ -67,7 +76,7 @@ private:
         FilePart range;
         TabPositionCounts counts;
         std::deque<LongLine> longLines;
-        std::error_code error;                // why its reading could not finish
+        Failure failure;                       // why its reading could not finish
         std::atomic<std::uint64_t> bytesRead;  // how far into the file: at its beginning until it starts
     };
     // Where a part's reading sends its questions and tells how far it has come.
@@ -75,16 +84,23 @@ private:
     class QueuedSink;
     class DirectSink;
 
-    std::error_code readPart(Part& part, Sink& sink);
+    // Reads a part to its end, or until `sink` says stop; whatever happens is in what it returns.
+    Failure readPart(Part& part, Sink& sink);
+    // Whether `piece` ends its line; then `line` and `position` tell what the line is.
+    bool lineEnds(const LinePiece& piece, PiecedLine& pieced, NoTabLine& line, std::uint64_t& position) const;
+    void count(Part& part, const NoTabLine& line, std::uint64_t position);
     // Reads the parts side by side, or on the calling thread where no thread can be had.
     Step readOnThreads(const FirstReadingCalls& calls, FirstReadingResult& result);
     Step readOnCallingThread(const FirstReadingCalls& calls, FirstReadingResult& result);
     Step serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue, FirstReadingResult& result);
+    // The question about `line`, if the file still holds it.
+    Step askAbout(const FirstReadingCalls& calls, const NoTabLine& line) const;
     // Adds a finished part's findings to the whole file's, in file order, and lets them go.
     void merge(Part& part, FirstReadingResult& result);
     std::uint64_t bytesRead() const;
 
     InputFile& file_;
+    const FileIdentity& found_;
     const TextEncoding& encoding_;
     const FirstReadingSettings& settings_;
     const FailureMessages& failures_;
