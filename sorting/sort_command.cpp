@@ -216,15 +216,11 @@ Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
     OutputLayout layout(found.counts, mark_.bytes.size());  // takes the counts: it holds all the second reading needs of them
     if (const std::error_code error = output.reserve(layout.end())) return failures_.writing(error);
     giveBackFreedMemory();  // the first reading's, before the second takes its own
-    // The writer and the disk are the bottleneck: two readers keep them busy.
-    const std::size_t readers = threads_ <= 1 ? 0 : std::clamp<std::size_t>(threads_ - 1, 1, 2);
-    const SecondReadingSettings settings{options_.roundSize, options_.keptBackBytes, readers, options_.progressEvery,
+    const SecondReadingSettings settings{options_.roundSize, options_.keptBackBytes, threads_, options_.progressEvery,
                                          options_.refuseThreadStart};
-    SecondReading reading(*file_, output, layout, encoding_, found.longLines, lines(), settings, failures_);
-    SORT_TRY(reading.run(
-        [this](std::uint64_t bytesRead) { return window([&] { return reportProgress(identity_.size + bytesRead); }); }));
-    if (!layout.complete()) return failures_.reading(SortError::inputChanged);
-    return checkUnchanged();
+    SecondReading reading(*file_, identity_, output, layout, encoding_, found.longLines, lines(), settings, failures_);
+    return reading.run(
+        [this](std::uint64_t bytesRead) { return window([&] { return reportProgress(identity_.size + bytesRead); }); });
 }
 
 Step SortRun::commit(OutputFile& output) {

@@ -24,6 +24,8 @@
 //   chunk         a region's writes begin and end on chunks of the file (up to 64 KiB); the bytes
 //                 after its last whole chunk are kept back for its next write.
 //   code unit     the encoding's smallest piece: a byte, or two in UTF-16.
+//   role          what a thread does in the second reading: reader, writer or pump; the calling
+//                 thread takes those that have no thread of their own.
 //   step          what each step of the command ends in: done, stopped, or failed with its message.
 //   stop          one stop source per reading reaches every thread and every wait.
 
@@ -83,9 +85,11 @@ struct SortOptions {
     std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
     std::size_t roundSize = std::size_t{512} << 10;            // a round of the second reading
     std::size_t keptBackBytes = std::size_t{4} << 20;          // what waits of the regions' bytes for their next writes
-    // Threads at most, the calling one included (0: as many as the processors the process may run
-    // on). 1 runs both readings on the calling thread alone. The first reading reads in up to 16
-    // parts, none under `partSizeAtLeast`; the second keeps to 2 readers, which keep up with its writer.
+    // Threads at most, the calling one included, in either reading (0: as many as the processors
+    // the process may run on). 1 runs both readings on the calling thread alone. The first reading
+    // reads in up to 16 parts, none under `partSizeAtLeast`, the calling thread the first; the
+    // second runs on up to five: the calling thread, 2 readers (which keep up with the writer), the
+    // writer and a pump.
     unsigned threads = 0;
     std::uint64_t partSizeAtLeast = std::uint64_t{8} << 20;
     // A part hands the counts of its source lengths of 4,096 characters and more on to the whole

@@ -5,166 +5,233 @@
 #include "second_reading/hand_over.h"
 #include "second_reading/region_writer.h"
 #include "second_reading/rounds.h"
+#include "sort_error.h"
+#include "unchanged_input.h"
 
+#include <exception>
+#include <iterator>
 #include <memory>
-#include <new>
-#include <optional>
+#include <mutex>
 
 namespace sorting {
 
 namespace {
 
-// The first failure of any thread, and whether it happened while writing. Invariant: once set, it
-// stays, and the reading has been told to stop.
+// Two readers keep the writer and the disk busy.
+constexpr std::size_t kReaders = 2;
+
+enum class Role { Reader, Writer, Pump };
+// Where there are fewer threads than roles, the roles get them in this order, and the calling
+// thread takes the rest. As measured: a reader first, as reading and grouping a round takes more
+// than writing it, and the calling thread then shares both; the pump next, as handing pages to the
+// disk from the thread that writes holds its writes up; the writer last, as the calling thread has
+// the time for it once the others have threads.
+constexpr Role kRolesByNeed[] = {Role::Reader, Role::Pump, Role::Reader, Role::Writer};
+
+// Which roles get a thread of their own.
+struct RoleThreads {
+    std::size_t readers = 0;
+    bool writer = false;
+    bool pump = false;
+};
+
+// The roles' threads within `threads` at most, the calling one included.
+RoleThreads roleThreadsWithin(std::size_t threads) {
+    RoleThreads plan;
+    for (std::size_t i = 0; i + 1 < threads && i < std::size(kRolesByNeed); ++i) {
+        switch (kRolesByNeed[i]) {
+            case Role::Reader: ++plan.readers; break;
+            case Role::Writer: plan.writer = true; break;
+            case Role::Pump: plan.pump = true; break;
+        }
+    }
+    return plan;
+}
+
+// Owns the first failure of any role. Invariant: once set, it stays, and the reading has been told
+// to stop.
 class FirstFailure {
 public:
     explicit FirstFailure(StopSignal& stop) : stop_(stop) {}
-    void set(std::error_code error, bool writing) {
+    void set(Failure failure) noexcept {
         {
             const std::lock_guard lock(mutex_);
-            if (!error_) {
-                error_ = error;
-                writing_ = writing;
-            }
+            if (!failure_) failure_ = std::move(failure);
         }
         stop_.request();
     }
-    std::optional<Step> step(const FailureMessages& failures) const {
+    Failure get() const {
         const std::lock_guard lock(mutex_);
-        if (!error_) return std::nullopt;
-        return writing_ ? failures.writing(error_) : failures.reading(error_);
+        return failure_;
     }
 
 private:
     StopSignal& stop_;
     mutable std::mutex mutex_;
-    std::error_code error_;
-    bool writing_ = false;
-};
-
-// What the roles of the reading share, and the one step each role takes.
-struct Roles {
-    Rounds& rounds;
-    HandOver& handOver;
-    RegionWriter& writer;
-    const OutputLayout& layout;
-    const TextEncoding& encoding;
-    FirstFailure& failure;
-
-    // Groups one round into `buffer`; false when there is none left or it failed.
-    bool readRound(ReaderScratch& scratch, GroupedRound* buffer) {
-        Round round;
-        bool got = false;
-        std::error_code error = rounds.next(scratch.input.data(), round, got);
-        if (!error && got) error = groupRound(round, layout, encoding, scratch, *buffer);
-        if (error) failure.set(error, false);
-        if (error || !got) {
-            if (!error) handOver.endAt(rounds.count());
-            handOver.giveBackEmpty(buffer);
-            return false;
-        }
-        handOver.handOver(buffer);
-        return true;
-    }
-    void writeRounds(GroupedRound* const* taken, std::size_t count) {
-        if (const std::error_code error = writer.write(taken, count)) failure.set(error, true);
-        handOver.giveBackWritten(taken, count);
-    }
-    std::unique_ptr<ReaderScratch> scratch() { return std::make_unique<ReaderScratch>(rounds.capacity()); }
+    Failure failure_;  // guarded by mutex_
 };
 
 }  // namespace
 
-SecondReading::SecondReading(InputFile& input, OutputFile& output, OutputLayout& layout, const TextEncoding& encoding,
-                             std::deque<LongLine>& longLines, FilePart lines, const SecondReadingSettings& settings,
-                             const FailureMessages& failures)
-    : input_(input), output_(output), layout_(layout), encoding_(encoding), longLines_(longLines), lines_(lines),
-      settings_(settings), failures_(failures) {}
+// One run of the roles: owns what they share, and which of them have a thread. Invariant: its
+// threads are joined before anything they work on is gone, and the calling thread takes every
+// role that has no thread (one reader's at most).
+class SecondReading::Roles {
+public:
+    Roles(SecondReading& reading, RoleThreads plan)
+        : reading_(reading),
+          plan_(plan),
+          rounds_(reading.input_, reading.encoding_, reading.lines_, reading.layout_, reading.longLines_,
+                  reading.settings_.roundSize),
+          // A line grows by its line end at most, so a round's lines take at most twice its bytes.
+          handOver_(plan.readers + (plan.readers < kReaders ? 1 : 0) + 2,
+                    2 * rounds_.capacity() + reading.encoding_.lineEnd().size(), stop_),
+          pump_(reading.output_, reading.layout_.regionCount(), stop_),
+          writer_(reading.output_, reading.layout_, reading.settings_.keptBackBytes,
+                  [this](std::uint64_t from, std::uint64_t to) { pump_.settled(from, to); }),
+          // The writer takes several rounds at once, but always leaves a buffer for the readers to fill.
+          mostRounds_(std::min(RegionWriter::kMostRounds, handOver_.size() - 1)),
+          failure_(stop_),
+          team_(stop_, reading.settings_.refusal) {}
 
-Step SecondReading::run(const std::function<bool(std::uint64_t)>& report) {
-    try {
-        return runTeam(report);
-    } catch (const std::bad_alloc&) {  // the team has stopped and joined its threads by now
-        return failures_.reading(std::make_error_code(std::errc::not_enough_memory));
+    Step run(const std::function<bool(std::uint64_t)>& report);
+
+private:
+    void startRoles();
+    void readerLoop();
+    void writerLoop();
+    void pumpLoop();
+    Step callingThreadLoop(const std::function<bool(std::uint64_t)>& report);
+    // One step of a role, on whichever thread has it: false when there was nothing to do.
+    bool readRound(ReaderScratch& scratch, GroupedRound* buffer);
+    Failure groupNext(ReaderScratch& scratch, GroupedRound& buffer, bool& got);
+    void writeRounds(GroupedRound* const* taken, std::size_t count);
+    std::unique_ptr<ReaderScratch> newScratch() { return std::make_unique<ReaderScratch>(rounds_.capacity()); }
+
+    SecondReading& reading_;
+    const RoleThreads plan_;
+    Rounds rounds_;
+    StopSignal stop_;  // before all its threads work on, so that it outlives them
+    HandOver handOver_;
+    DiskPump pump_;
+    RegionWriter writer_;
+    const std::size_t mostRounds_;
+    FirstFailure failure_;
+    bool writerThread_ = false;
+    std::size_t readerThreads_ = 0;
+    ThreadTeam team_;  // last, so that its threads are joined before the rest goes
+};
+
+Step SecondReading::Roles::run(const std::function<bool(std::uint64_t)>& report) {
+    startRoles();
+    const Step step = callingThreadLoop(report);
+    pump_.finish();
+    team_.stop();  // the pump and idle readers end; the flush takes what is left
+    team_.join();
+    if (const std::exception_ptr thrown = team_.thrown()) failure_.set({{}, thrown, false});
+    if (const Failure failure = failure_.get()) return reading_.failures_.of(failure);
+    return step;
+}
+
+void SecondReading::Roles::startRoles() {
+    if (!plan_.pump || !team_.start([this] { pumpLoop(); })) pump_.handOnInline();
+    writerThread_ = plan_.writer && team_.start([this] { writerLoop(); });
+    while (readerThreads_ < plan_.readers && team_.start([this] { readerLoop(); })) ++readerThreads_;
+}
+
+void SecondReading::Roles::readerLoop() {
+    const std::unique_ptr<ReaderScratch> scratch = newScratch();
+    while (GroupedRound* buffer = handOver_.takeEmpty()) {
+        if (!readRound(*scratch, buffer)) break;
     }
 }
 
-Step SecondReading::runTeam(const std::function<bool(std::uint64_t)>& report) {
-    if (lines_.begin == lines_.end) return Step::done();
-    Rounds rounds(input_, encoding_, lines_, layout_, longLines_, settings_.roundSize);
-    StopSignal stop;  // before all its threads work on, so that it outlives them
-    // A line grows by its line end at most, so a round's lines take at most twice its bytes.
-    HandOver handOver(settings_.readers + 2, 2 * rounds.capacity() + encoding_.lineEnd().size(), stop);
-    DiskPump pump(output_, layout_.regionCount(), stop);
-    RegionWriter writer(output_, layout_, settings_.keptBackBytes,
-                        [&pump](std::uint64_t from, std::uint64_t to) { pump.settled(from, to); });
-    FirstFailure failure(stop);
-    Roles roles{rounds, handOver, writer, layout_, encoding_, failure};
-    ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
+void SecondReading::Roles::writerLoop() {
+    GroupedRound* taken[RegionWriter::kMostRounds];
+    while (const std::size_t count = handOver_.takeNext(taken, mostRounds_)) writeRounds(taken, count);
+}
 
-    const bool alone = settings_.readers == 0;
-    // The writer takes several rounds at once, but always leaves a buffer for the readers to fill.
-    const std::size_t mostRounds = std::min(RegionWriter::kMostRounds, handOver.size() - 1);
-    if (alone || !team.start([&] { pump.run(); })) pump.handOnInline();
-    const bool writerThread = !alone && team.start([&] {
-        GroupedRound* taken[RegionWriter::kMostRounds];
-        while (const std::size_t count = handOver.takeNext(taken, mostRounds)) {
-            roles.writeRounds(taken, count);
-        }
-    });
-    std::size_t readerThreads = 0;
-    while (readerThreads < settings_.readers && team.start([&] {
-        try {
-            const auto scratch = roles.scratch();
-            while (GroupedRound* buffer = handOver.takeEmpty()) {
-                if (!roles.readRound(*scratch, buffer)) break;
-            }
-        } catch (const std::bad_alloc&) {
-            failure.set(std::make_error_code(std::errc::not_enough_memory), false);
-        }
-    })) {
-        ++readerThreads;
+void SecondReading::Roles::pumpLoop() {
+    try {
+        pump_.run();
+    } catch (...) {  // handing the pages on is the output's, like writing them
+        failure_.set(Failure::caught(true));
     }
+}
 
-    // The calling thread reports progress, and takes the roles no thread was found for.
-    std::unique_ptr<ReaderScratch> scratch;
-    if (readerThreads == 0) scratch = roles.scratch();
-    Step step = Step::done();
-    auto next = std::chrono::steady_clock::now() + settings_.progressEvery;
-    while (!team.stopped() && !handOver.allWritten()) {
-        const std::uint64_t seen = handOver.changes();
-        bool worked = false;
+// The calling thread reports progress, and takes the roles no thread was found for.
+Step SecondReading::Roles::callingThreadLoop(const std::function<bool(std::uint64_t)>& report) {
+    const bool writes = !writerThread_;
+    const std::unique_ptr<ReaderScratch> scratch = readerThreads_ < kReaders ? newScratch() : nullptr;
+    auto next = std::chrono::steady_clock::now() + reading_.settings_.progressEvery;
+    while (!team_.stopped() && !handOver_.allWritten()) {
+        const std::uint64_t seen = handOver_.changes();
         GroupedRound* taken[RegionWriter::kMostRounds];
-        if (!writerThread) {
-            if (const std::size_t count = handOver.tryTakeNext(taken, mostRounds)) {
-                roles.writeRounds(taken, count);
-                worked = true;
-            }
-        }
-        if (!worked && scratch) {
-            if (GroupedRound* buffer = handOver.tryTakeEmpty()) {
-                roles.readRound(*scratch, buffer);
-                worked = true;
-            }
-        }
+        const std::size_t count = writes ? handOver_.tryTakeNext(taken, mostRounds_) : 0;
+        if (count > 0) writeRounds(taken, count);
+        GroupedRound* const buffer = count == 0 && scratch ? handOver_.tryTakeEmpty() : nullptr;
+        if (buffer) readRound(*scratch, buffer);
+        const bool worked = count > 0 || buffer;
         const auto now = std::chrono::steady_clock::now();
         if (now >= next) {
-            next = now + settings_.progressEvery;
-            if (!report(rounds.bytesRead())) {
-                step = Step::stopped();
-                team.stop();
-            }
-        } else if (!worked && (scratch || !writerThread)) {
-            handOver.waitForChange(seen, next);
+            next = now + reading_.settings_.progressEvery;
+            if (!report(rounds_.bytesRead())) return Step::stopped();
+        } else if (!worked && (scratch || writes)) {
+            handOver_.waitForChange(seen, next);
         } else if (!worked) {
-            handOver.waitUntilWritten(next);
+            handOver_.waitUntilWritten(next);
         }
     }
-    pump.finish();
-    team.stop();  // the pump and idle readers end; the flush takes what is left
-    team.join();
-    if (const std::optional<Step> failed = failure.step(failures_)) return *failed;
-    return step;
+    return Step::done();
+}
+
+bool SecondReading::Roles::readRound(ReaderScratch& scratch, GroupedRound* buffer) {
+    bool got = false;
+    const Failure failure = groupNext(scratch, *buffer, got);
+    if (failure) failure_.set(failure);
+    if (failure || !got) {
+        if (!failure) handOver_.endAt(rounds_.count());
+        handOver_.giveBackEmpty(buffer);
+        return false;
+    }
+    handOver_.handOver(buffer);
+    return true;
+}
+
+// Reads the next round and groups it into `buffer`; false in `got` when there is none left.
+Failure SecondReading::Roles::groupNext(ReaderScratch& scratch, GroupedRound& buffer, bool& got) try {
+    Round round;
+    if (const std::error_code error = rounds_.next(scratch.input.data(), round, got); error || !got) return Failure::inReading(error);
+    return Failure::inReading(groupRound(round, reading_.layout_, reading_.encoding_, scratch, buffer));
+} catch (...) {
+    return Failure::caught(false);
+}
+
+void SecondReading::Roles::writeRounds(GroupedRound* const* taken, std::size_t count) {
+    try {
+        if (const std::error_code error = writer_.write(taken, count)) failure_.set(Failure::inWriting(error));
+    } catch (...) {
+        failure_.set(Failure::caught(true));
+    }
+    handOver_.giveBackWritten(taken, count);
+}
+
+SecondReading::SecondReading(InputFile& input, const FileIdentity& found, OutputFile& output, OutputLayout& layout,
+                             const TextEncoding& encoding, std::deque<LongLine>& longLines, FilePart lines,
+                             const SecondReadingSettings& settings, const FailureMessages& failures)
+    : input_(input), found_(found), output_(output), layout_(layout), encoding_(encoding), longLines_(longLines),
+      lines_(lines), settings_(settings), failures_(failures) {}
+
+Step SecondReading::run(const std::function<bool(std::uint64_t)>& report) {
+    try {  // the calling thread's edge: the roles' threads are joined by the time it is left
+        if (lines_.begin < lines_.end) SORT_TRY(Roles(*this, roleThreadsWithin(settings_.threads)).run(report));
+        // Every line the first reading counted must have come, from the file it read.
+        if (!layout_.complete()) return failures_.reading(SortError::inputChanged);
+        if (const std::error_code error = checkInputUnchanged(input_, found_)) return failures_.reading(error);
+        return Step::done();
+    } catch (...) {
+        return failures_.of(Failure::caught(false));
+    }
 }
 
 }  // namespace sorting

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <system_error>
 
 namespace sorting {
@@ -26,26 +25,29 @@ namespace sorting {
 struct SecondReadingSettings {
     std::size_t roundSize = 0;
     std::size_t keptBackBytes = 0;
-    // Reading threads at most, beside the writer, the pump and the calling thread; 0 runs every
-    // role on the calling thread.
-    std::size_t readers = 1;
+    std::size_t threads = 1;  // at most, counting the calling thread
     std::chrono::milliseconds progressEvery{0};
     ThreadStartRefusal refusal;
 };
 
+// Reads `lines` of `input` once more into the regions of `layout` in `output`. Owns nothing but
+// the run of its roles; invariant: by the time run() returns, every thread it started is joined.
 class SecondReading {
 public:
-    SecondReading(InputFile& input, OutputFile& output, OutputLayout& layout, const TextEncoding& encoding,
-                  std::deque<LongLine>& longLines, FilePart lines, const SecondReadingSettings& settings,
-                  const FailureMessages& failures);
+    // `found`: the input as it was when the first reading began, which it must still be at the end.
+    SecondReading(InputFile& input, const FileIdentity& found, OutputFile& output, OutputLayout& layout,
+                  const TextEncoding& encoding, std::deque<LongLine>& longLines, FilePart lines,
+                  const SecondReadingSettings& settings, const FailureMessages& failures);
 
     // `report(bytesRead)` on the calling thread every so often; false from it stops the reading.
+    // Fails unless every line the first reading counted has come, from the same file.
     Step run(const std::function<bool(std::uint64_t)>& report);
 
 private:
-    Step runTeam(const std::function<bool(std::uint64_t)>& report);
+    class Roles;
 
     InputFile& input_;
+    const FileIdentity& found_;
     OutputFile& output_;
     OutputLayout& layout_;
     const TextEncoding& encoding_;
