@@ -10,7 +10,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <tlhelp32.h>
+#endif
 
 using namespace testing_support;
 using sorting::kAnswerOk;
@@ -231,3 +240,302 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
         }
     }
 }
+
+namespace {
+
+// The threads this process runs now, as the system counts them.
+unsigned processThreads() {
+#ifdef _WIN32
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    unsigned count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+#else
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0) return static_cast<unsigned>(std::stoul(line.substr(8)));
+    }
+    return 0;
+#endif
+}
+
+// The most threads a sort runs at once, the calling one included, seen at every thread start
+// (asked for just before it) and at every report of progress.
+class ThreadCount {
+public:
+    explicit ThreadCount(unsigned limit) : before_(processThreads()), limit_(limit) {}
+    // `starting`: one more is about to start.
+    void look(unsigned starting) {
+        unsigned running = runningBeside() + 1 + starting;
+        // A thread that has just ended may still be counted for a moment: a count above the limit
+        // is taken again until it settles.
+        for (int again = 0; running > limit_ && again < 500; ++again) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            running = runningBeside() + 1 + starting;
+        }
+        most_ = std::max(most_, running);
+    }
+    unsigned most() const { return most_; }
+
+private:
+    unsigned runningBeside() const {
+        const unsigned now = processThreads();
+        return now > before_ ? now - before_ : 0;
+    }
+    const unsigned before_;  // the test's own, the calling thread among them
+    const unsigned limit_;
+    unsigned most_ = 1;
+};
+
+// Holds the reads of the threads a reading starts until the calling thread goes on with work of
+// its own, which it does once it has started them all: so none of them has finished when the
+// next starts, and each start sees all that run. (At most a few seconds, should that not come.)
+class HeldReads {
+public:
+    void startsBegin() {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void callingThreadWorks() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void waitOnStartedThread() {
+        std::unique_lock lock(mutex_);
+        opened_.wait_for(lock, std::chrono::seconds(5), [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = true;
+};
+
+class HeldInput : public sorting::InputFile {
+public:
+    HeldInput(HeldReads& held, std::thread::id callingThread) : held_(held), callingThread_(callingThread) {}
+    std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
+        if (std::this_thread::get_id() == callingThread_) {
+            held_.callingThreadWorks();
+        } else {
+            held_.waitOnStartedThread();
+        }
+        return InputFile::readAt(offset, buffer, size, got);
+    }
+
+private:
+    HeldReads& held_;
+    const std::thread::id callingThread_;
+};
+
+class CountingServices : public ScriptedServices {
+public:
+    CountingServices(ThreadCount& count, HeldReads& held)
+        : ScriptedServices(sorting::TextEncoding::utf8()), count_(count), held_(held) {}
+    bool progress(double) override {
+        held_.callingThreadWorks();
+        count_.look(0);
+        return true;
+    }
+    std::unique_ptr<sorting::InputFile> newInputFile() override {
+        return std::make_unique<HeldInput>(held_, std::this_thread::get_id());
+    }
+
+private:
+    ThreadCount& count_;
+    HeldReads& held_;
+};
+
+struct ThreadLimit {
+    unsigned threads;
+};
+
+void PrintTo(const ThreadLimit& limit, std::ostream* out) { *out << limit.threads << " threads"; }
+
+class ThreadsAtMost : public ::testing::TestWithParam<ThreadLimit> {};
+
+}  // namespace
+
+TEST_P(ThreadsAtMost, NeverRunMoreAtOnceThanTheOptionAllows) {
+    // `threads` counts the calling thread too, in both readings, however many parts and rounds the
+    // file makes.
+    const unsigned threads = GetParam().threads;
+    const Glossary glossary = glossaryInManyPieces();
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", glossary.bytes);
+    const Watchdog watchdog(std::to_string(threads) + " threads");
+    ThreadCount count(threads);
+    HeldReads held;
+    CountingServices services(count, held);
+    sorting::SortOptions options = inParts(threads);
+    unsigned starts = 0;
+    options.refuseThreadStart = [&] {
+        ++starts;
+        held.startsBegin();
+        count.look(1);
+        return false;
+    };
+    EXPECT_EQ(sorting::runSortCommand(input, services, options), sorting::SortOutcome::Sorted);
+    EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), glossary.sorted);
+    EXPECT_LE(count.most(), threads);
+    // That the count sees them at all: from three on, a reading's second start finds its first
+    // thread running.
+    if (threads >= 3) {
+        EXPECT_GE(count.most(), 3u) << "the count saw none of the " << starts << " threads started";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ThreadsAtMost,
+                         ::testing::Values(ThreadLimit{1}, ThreadLimit{2}, ThreadLimit{3}, ThreadLimit{4}, ThreadLimit{5},
+                                           ThreadLimit{8}),
+                         [](const auto& info) { return std::to_string(info.param.threads) + "Threads"; });
+
+namespace {
+
+// What a platform's file throws, as one whose own calls throw might.
+enum class Thrown { Error, OutOfMemory, NoStandardException };
+
+[[noreturn]] void throwAs(Thrown thrown, const char* what) {
+    switch (thrown) {
+        case Thrown::Error: throw std::runtime_error(what);
+        case Thrown::OutOfMemory: throw std::bad_alloc();
+        case Thrown::NoStandardException: throw 42;
+    }
+    throw 0;
+}
+
+// Where the throw comes from: a read that reaches the file's first byte or its middle one, in the
+// given opening of the input (1 for the first reading, 2 for the second), or a write of the sorted
+// lines (opening 0). With more than one thread only a thread the sort started throws, not the
+// calling one.
+struct FileThrow {
+    int opening;
+    bool atTheStart;
+    Thrown thrown;
+    const char* what;
+};
+
+bool throwsHere(std::thread::id opener, unsigned threads) { return threads == 1 || std::this_thread::get_id() != opener; }
+
+class ThrowingInput : public sorting::InputFile {
+public:
+    ThrowingInput(std::uint64_t byte, const FileThrow& where, bool throws, unsigned threads)
+        : byte_(byte), where_(where), throws_(throws), threads_(threads), opener_(std::this_thread::get_id()) {}
+    std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
+        if (throws_ && offset <= byte_ && offset + size > byte_ && throwsHere(opener_, threads_)) {
+            throwAs(where_.thrown, where_.what);
+        }
+        return InputFile::readAt(offset, buffer, size, got);
+    }
+
+private:
+    const std::uint64_t byte_;
+    const FileThrow where_;
+    const bool throws_;
+    const unsigned threads_;
+    const std::thread::id opener_;
+};
+
+class ThrowingOutput : public sorting::OutputFile {
+public:
+    ThrowingOutput(const FileThrow& where, unsigned threads)
+        : where_(where), threads_(threads), opener_(std::this_thread::get_id()) {}
+    using OutputFile::writeAt;
+    std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) override {
+        if (throwsHere(opener_, threads_)) throwAs(where_.thrown, where_.what);
+        return OutputFile::writeAt(offset, pieces, count);
+    }
+
+private:
+    const FileThrow where_;
+    const unsigned threads_;
+    const std::thread::id opener_;
+};
+
+class ThrowingFileServices : public ScriptedServices {
+public:
+    ThrowingFileServices(std::uint64_t size, const FileThrow& where, unsigned threads)
+        : ScriptedServices(sorting::TextEncoding::utf8()), byte_(where.atTheStart ? 0 : size / 2), where_(where),
+          threads_(threads) {}
+    std::unique_ptr<sorting::InputFile> newInputFile() override {
+        return std::make_unique<ThrowingInput>(byte_, where_, ++openings_ == where_.opening, threads_);
+    }
+    std::unique_ptr<sorting::OutputFile> newOutputFile() override {
+        if (where_.opening != 0) return ScriptedServices::newOutputFile();
+        return std::make_unique<ThrowingOutput>(where_, threads_);
+    }
+
+private:
+    const std::uint64_t byte_;
+    const FileThrow where_;
+    const unsigned threads_;
+    int openings_ = 0;
+};
+
+struct ThrowingFileCase {
+    const char* name;
+    FileThrow where;
+    unsigned threads;
+    bool namesOutput;      // the message names the output, else the input
+    const char* message;   // after the name
+};
+
+void PrintTo(const ThrowingFileCase& c, std::ostream* out) { *out << c.name; }
+
+class ThrowingFile : public ::testing::TestWithParam<ThrowingFileCase> {};
+
+constexpr const char* kNothingSaved = "\r\nNothing was saved, and no file was changed.";
+
+}  // namespace
+
+TEST_P(ThrowingFile, IsAFailureWithItsReasonAndNothingChanged) {
+    // A platform's file may throw instead of returning an error, on any thread: the user sees why,
+    // and every file is as it was.
+    const ThrowingFileCase& c = GetParam();
+    const Glossary glossary = glossaryInManyPieces();
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", glossary.bytes);
+    const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
+    ThrowingFileServices services(glossary.bytes.size(), c.where, c.threads);
+    const Watchdog watchdog(c.name);
+    EXPECT_EQ(sorting::runSortCommand(input, services, inParts(c.threads)), sorting::SortOutcome::Failed);
+    ASSERT_FALSE(services.shown.empty());
+    const std::string name = (c.namesOutput ? output : input).string();
+    EXPECT_EQ(services.shown.back(), (ShownMessage{sorting::kOkOnly, name + "\r\n" + c.message + kNothingSaved}));
+    EXPECT_EQ(readBytes(input), glossary.bytes);
+    EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    EXPECT_EQ(services.endings, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Throws, ThrowingFile,
+    ::testing::Values(
+        ThrowingFileCase{"ReadOfTheFirstBytes", {1, true, Thrown::Error, "the network drive went away"}, 1, false,
+                         "could not be read: the network drive went away."},
+        ThrowingFileCase{"FirstReadingOnOneThread", {1, false, Thrown::Error, "the network drive went away"}, 1, false,
+                         "could not be read: the network drive went away."},
+        ThrowingFileCase{"FirstReadingOnAStartedThread", {1, false, Thrown::Error, "the network drive went away"}, 8,
+                         false, "could not be read: the network drive went away."},
+        ThrowingFileCase{"SecondReadingOnOneThread", {2, false, Thrown::Error, "the network drive went away"}, 1, false,
+                         "could not be read: the network drive went away."},
+        ThrowingFileCase{"SecondReadingOnAStartedThread", {2, false, Thrown::Error, "the network drive went away"}, 8,
+                         false, "could not be read: the network drive went away."},
+        ThrowingFileCase{"OutOfMemoryOnAStartedThread", {2, false, Thrown::OutOfMemory, ""}, 8, false,
+                         "could not be sorted: there is not enough memory."},
+        ThrowingFileCase{"NoStandardExceptionOnAStartedThread", {1, false, Thrown::NoStandardException, ""}, 8, false,
+                         "could not be read: an error of an unknown kind."},
+        ThrowingFileCase{"WriteOnOneThread", {0, false, Thrown::Error, "the disk went away"}, 1, true,
+                         "could not be written: the disk went away."},
+        ThrowingFileCase{"WriteOnAStartedThread", {0, false, Thrown::Error, "the disk went away"}, 8, true,
+                         "could not be written: the disk went away."}),
+    [](const auto& info) { return std::string(info.param.name); });
