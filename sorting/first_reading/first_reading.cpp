@@ -83,8 +83,10 @@ FirstReading::FirstReading(InputFile& file, const FileIdentity& found, const Tex
 Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& result) {
     fileCounts_ = &result.counts;
     Step step = Step::done();
-    try {  // the calling thread's edge: the parts' threads have stopped and are joined by the time it is left
-        step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, result) : readOnCallingThread(calls, result);
+    // The calling thread's edge: the parts' threads have stopped and are joined by the time it is left.
+    try {
+        step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, result)
+                                                           : readOnCallingThread(calls, result);
     } catch (...) {
         step = failures_.of(Failure::caught(false));
     }
@@ -118,7 +120,9 @@ Step FirstReading::readOnThreads(const FirstReadingCalls& calls, FirstReadingRes
     if (step.isDone()) step = serveQuestions(calls, queue, result);
     team.stop();
     team.join();
-    if (const std::exception_ptr thrown = team.thrown(); thrown && !step.isFailed()) return failures_.of({{}, thrown, false});
+    if (const std::exception_ptr thrown = team.thrown(); thrown && !step.isFailed()) {
+        return failures_.of({{}, thrown, false});
+    }
     return step;
 }
 

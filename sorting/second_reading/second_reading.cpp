@@ -102,7 +102,8 @@ private:
     void writerLoop();
     void pumpLoop();
     Step callingThreadLoop(const std::function<bool(std::uint64_t)>& report);
-    // One step of a role, on whichever thread has it: false when there was nothing to do.
+    // One step of a role, on whichever thread has it; what fails is kept as the first failure.
+    // Groups a round into `buffer` and hands it over: false when there is none left, or it failed.
     bool readRound(ReaderScratch& scratch, GroupedRound* buffer);
     Failure groupNext(ReaderScratch& scratch, GroupedRound& buffer, bool& got);
     void writeRounds(GroupedRound* const* taken, std::size_t count);
@@ -201,7 +202,9 @@ bool SecondReading::Roles::readRound(ReaderScratch& scratch, GroupedRound* buffe
 // Reads the next round and groups it into `buffer`; false in `got` when there is none left.
 Failure SecondReading::Roles::groupNext(ReaderScratch& scratch, GroupedRound& buffer, bool& got) try {
     Round round;
-    if (const std::error_code error = rounds_.next(scratch.input.data(), round, got); error || !got) return Failure::inReading(error);
+    if (const std::error_code error = rounds_.next(scratch.input.data(), round, got); error || !got) {
+        return Failure::inReading(error);
+    }
     return Failure::inReading(groupRound(round, reading_.layout_, reading_.encoding_, scratch, buffer));
 } catch (...) {
     return Failure::caught(false);

@@ -266,7 +266,7 @@ unsigned processThreads() {
 }
 
 // The most threads a sort runs at once, the calling one included, seen at every thread start
-// (asked for just before it) and at every report of progress.
+// (asked for just before it) and once the calling thread goes on after starting them.
 class ThreadCount {
 public:
     explicit ThreadCount(unsigned limit) : before_(processThreads()), limit_(limit) {}
@@ -302,12 +302,15 @@ public:
         const std::lock_guard lock(mutex_);
         open_ = false;
     }
-    void callingThreadWorks() {
+    // True when this ends the holding.
+    bool callingThreadWorks() {
         {
             const std::lock_guard lock(mutex_);
+            if (open_) return false;
             open_ = true;
         }
         opened_.notify_all();
+        return true;
     }
     void waitOnStartedThread() {
         std::unique_lock lock(mutex_);
@@ -320,12 +323,18 @@ private:
     bool open_ = true;
 };
 
+// The calling thread's work after a start: all the threads just started run, held.
+void callingThreadWorks(HeldReads& held, ThreadCount& count) {
+    if (held.callingThreadWorks()) count.look(0);
+}
+
 class HeldInput : public sorting::InputFile {
 public:
-    HeldInput(HeldReads& held, std::thread::id callingThread) : held_(held), callingThread_(callingThread) {}
+    HeldInput(ThreadCount& count, HeldReads& held)
+        : count_(count), held_(held), callingThread_(std::this_thread::get_id()) {}
     std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
         if (std::this_thread::get_id() == callingThread_) {
-            held_.callingThreadWorks();
+            callingThreadWorks(held_, count_);
         } else {
             held_.waitOnStartedThread();
         }
@@ -333,6 +342,7 @@ public:
     }
 
 private:
+    ThreadCount& count_;
     HeldReads& held_;
     const std::thread::id callingThread_;
 };
@@ -342,13 +352,10 @@ public:
     CountingServices(ThreadCount& count, HeldReads& held)
         : ScriptedServices(sorting::TextEncoding::utf8()), count_(count), held_(held) {}
     bool progress(double) override {
-        held_.callingThreadWorks();
-        count_.look(0);
+        callingThreadWorks(held_, count_);
         return true;
     }
-    std::unique_ptr<sorting::InputFile> newInputFile() override {
-        return std::make_unique<HeldInput>(held_, std::this_thread::get_id());
-    }
+    std::unique_ptr<sorting::InputFile> newInputFile() override { return std::make_unique<HeldInput>(count_, held_); }
 
 private:
     ThreadCount& count_;
