@@ -243,6 +243,41 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
 
 namespace {
 
+// The system's input file, whose reads a test may take over.
+class SystemInput : public sorting::InputFile {
+public:
+    std::error_code open(const std::filesystem::path& name) override { return file_->open(name); }
+    std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
+        return file_->readAt(offset, buffer, size, got);
+    }
+    std::error_code identity(sorting::FileIdentity& out) const override { return file_->identity(out); }
+    void close() override { file_->close(); }
+
+private:
+    const std::unique_ptr<sorting::InputFile> file_ = sorting::newSystemInputFile();
+};
+
+// The system's output file, whose writes a test may take over.
+class SystemOutput : public sorting::OutputFile {
+public:
+    std::error_code create(const std::filesystem::path& finalName, const sorting::FileIdentity& input) override {
+        return file_->create(finalName, input);
+    }
+    std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+        return file_->writeAt(offset, data, size);
+    }
+    std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) override {
+        return file_->writeAt(offset, pieces, count);
+    }
+    void startWritingOut(std::uint64_t offset, std::uint64_t size) override { file_->startWritingOut(offset, size); }
+    std::error_code commit() override { return file_->commit(); }
+    bool oldOutputDamaged() const override { return file_->oldOutputDamaged(); }
+    void discard() override { file_->discard(); }
+
+private:
+    const std::unique_ptr<sorting::OutputFile> file_ = sorting::newSystemOutputFile();
+};
+
 // The threads this process runs now, as the system counts them.
 unsigned processThreads() {
 #ifdef _WIN32
@@ -328,7 +363,7 @@ void callingThreadWorks(HeldReads& held, ThreadCount& count) {
     if (held.callingThreadWorks()) count.look(0);
 }
 
-class HeldInput : public sorting::InputFile {
+class HeldInput : public SystemInput {
 public:
     HeldInput(ThreadCount& count, HeldReads& held)
         : count_(count), held_(held), callingThread_(std::this_thread::get_id()) {}
@@ -338,7 +373,7 @@ public:
         } else {
             held_.waitOnStartedThread();
         }
-        return InputFile::readAt(offset, buffer, size, got);
+        return SystemInput::readAt(offset, buffer, size, got);
     }
 
 private:
@@ -433,7 +468,7 @@ struct FileThrow {
 
 bool throwsHere(std::thread::id opener, unsigned threads) { return threads == 1 || std::this_thread::get_id() != opener; }
 
-class ThrowingInput : public sorting::InputFile {
+class ThrowingInput : public SystemInput {
 public:
     ThrowingInput(std::uint64_t byte, const FileThrow& where, bool throws, unsigned threads)
         : byte_(byte), where_(where), throws_(throws), threads_(threads), opener_(std::this_thread::get_id()) {}
@@ -441,7 +476,7 @@ public:
         if (throws_ && offset <= byte_ && offset + size > byte_ && throwsHere(opener_, threads_)) {
             throwAs(where_.thrown, where_.what);
         }
-        return InputFile::readAt(offset, buffer, size, got);
+        return SystemInput::readAt(offset, buffer, size, got);
     }
 
 private:
@@ -452,14 +487,14 @@ private:
     const std::thread::id opener_;
 };
 
-class ThrowingOutput : public sorting::OutputFile {
+class ThrowingOutput : public SystemOutput {
 public:
     ThrowingOutput(const FileThrow& where, unsigned threads)
         : where_(where), threads_(threads), opener_(std::this_thread::get_id()) {}
-    using OutputFile::writeAt;
+    using SystemOutput::writeAt;
     std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) override {
         if (throwsHere(opener_, threads_)) throwAs(where_.thrown, where_.what);
-        return OutputFile::writeAt(offset, pieces, count);
+        return SystemOutput::writeAt(offset, pieces, count);
     }
 
 private:
