@@ -24,8 +24,9 @@ struct LinePiece {
     std::uint64_t tabPosition = 0; // of a whole line (one that starts and ends in this piece)
 };
 
-// Owns its buffer and where it stands in the file. Invariant: the buffer holds the file's bytes
-// from `bufferOffset_` on, up to `end_`, and those before `pos_` have been handed out.
+// Owns its buffer, where it stands in the file and the lines a scan found ahead. Invariant: the
+// buffer holds the file's bytes from `bufferOffset_` on, up to `end_`, and those before `pos_`
+// have been handed out.
 class LineReader {
 public:
     // Reads the lines from `start` (a line's start, just past a byte-order mark at the least) to

@@ -263,6 +263,7 @@ public:
     std::error_code create(const std::filesystem::path& finalName, const sorting::FileIdentity& input) override {
         return file_->create(finalName, input);
     }
+    std::error_code reserve(std::uint64_t size) override { return file_->reserve(size); }
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
         return file_->writeAt(offset, data, size);
     }
