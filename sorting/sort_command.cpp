@@ -82,13 +82,17 @@ SortOutcome SortRun::run() {
     Step step = Step::done();
     try {
         // Looking the name up is the first opening of the input.
-        file_ = services_.newInputFile();
-        const std::error_code opened = file_->open(input_);
-        if (opened == SortError::inputNotFound) {
+        std::error_code opened;
+        step = caught(false, [&] {
+            file_ = services_.newInputFile();
+            opened = file_->open(input_);
+            return Step::done();
+        });
+        if (step.isDone() && opened == SortError::inputNotFound) {
             services_.messageBox(messages::inputDoesNotExist(input_), kOkOnly);
             return SortOutcome::InputMissing;
         }
-        step = sort(opened);
+        if (step.isDone()) step = sort(opened);
     } catch (const std::bad_alloc&) {
         step = Step::failed(messages::notEnoughMemory(input_));
     }

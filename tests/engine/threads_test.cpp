@@ -176,17 +176,11 @@ public:
 const BadSectorCategory kBadSectors;
 const std::error_code kBadSector{1, kBadSectors};
 
-// The system's input file, whose reads fail from an offset on in one of its openings, as a disk
-// with a bad sector or a network drive that goes away would.
-class FailingInput : public sorting::InputFile {
+// The system's input file, whose reads a test may take over.
+class SystemInput : public sorting::InputFile {
 public:
-    FailingInput(std::uint64_t failFrom, bool fails) : failFrom_(failFrom), fails_(fails) {}
     std::error_code open(const std::filesystem::path& name) override { return file_->open(name); }
     std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
-        if (fails_ && offset + size > failFrom_) {
-            got = 0;
-            return kBadSector;
-        }
         return file_->readAt(offset, buffer, size, got);
     }
     std::error_code identity(sorting::FileIdentity& out) const override { return file_->identity(out); }
@@ -194,6 +188,22 @@ public:
 
 private:
     const std::unique_ptr<sorting::InputFile> file_ = sorting::newSystemInputFile();
+};
+
+// The system's input file, whose reads fail from an offset on in one of its openings, as a disk
+// with a bad sector or a network drive that goes away would.
+class FailingInput : public SystemInput {
+public:
+    FailingInput(std::uint64_t failFrom, bool fails) : failFrom_(failFrom), fails_(fails) {}
+    std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
+        if (fails_ && offset + size > failFrom_) {
+            got = 0;
+            return kBadSector;
+        }
+        return SystemInput::readAt(offset, buffer, size, got);
+    }
+
+private:
     std::uint64_t failFrom_;
     bool fails_;
 };
@@ -243,19 +253,6 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
 
 namespace {
 
-// The system's input file, whose reads a test may take over.
-class SystemInput : public sorting::InputFile {
-public:
-    std::error_code open(const std::filesystem::path& name) override { return file_->open(name); }
-    std::error_code readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override {
-        return file_->readAt(offset, buffer, size, got);
-    }
-    std::error_code identity(sorting::FileIdentity& out) const override { return file_->identity(out); }
-    void close() override { file_->close(); }
-
-private:
-    const std::unique_ptr<sorting::InputFile> file_ = sorting::newSystemInputFile();
-};
 
 // The system's output file, whose writes a test may take over.
 class SystemOutput : public sorting::OutputFile {
@@ -582,3 +579,28 @@ INSTANTIATE_TEST_SUITE_P(
         ThrowingFileCase{"WriteOnAStartedThread", {0, false, Thrown::Error, "the disk went away"}, 8, true,
                          "could not be written: the disk went away."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// A platform whose input file throws when it is first opened, to look the name up.
+class InputThatThrowsAtItsOpening : public SystemInput {
+public:
+    std::error_code open(const std::filesystem::path&) override { throw std::runtime_error("the network drive went away"); }
+};
+
+class ThrowingOpeningServices : public ScriptedServices {
+public:
+    ThrowingOpeningServices() : ScriptedServices(sorting::TextEncoding::utf8()) {}
+    std::unique_ptr<sorting::InputFile> newInputFile() override { return std::make_unique<InputThatThrowsAtItsOpening>(); }
+};
+}  // namespace
+
+TEST(ThrowingFileAtItsOpening, IsAFailureWithItsReasonAndNothingChanged) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", "ab\tx\r\n");
+    ThrowingOpeningServices services;
+    EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Failed);
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{sorting::kOkOnly, input.string() +
+                                                                               "\r\ncould not be read: the network drive went away." +
+                                                                               kNothingSaved}}));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
+}
