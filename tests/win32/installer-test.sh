@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Windows installer as a user without administrator rights runs it, in a fresh Wine prefix:
+# installed silently twice (one entry stays), its files, shortcut and entry checked, the
+# installed program started until Form1 shows, then uninstalled silently, leaving the user's
+# folders and the list of installed apps as they were before, the user's own files among them.
+# Takes the Windows build folder; needs a display (Xvfb).
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Waits up to 30 s for a condition, given as a command.
+waitFor() { for _ in $(seq 1 60); do if "$@"; then return 0; fi; sleep 0.5; done; return 1; }
+
+(cd "$build" && cpack -G NSIS -B "$work/package" >/dev/null)
+installer=$(ls "$work"/package/SortSources-*-setup.exe)
+wineboot --init >/dev/null 2>&1
+windowsFolder() { winepath -u "$(wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
+programs="$(windowsFolder LOCALAPPDATA)/Programs/Sort Sources"
+startMenu="$(windowsFolder APPDATA)/Microsoft/Windows/Start Menu/Programs"
+users="$WINEPREFIX/drive_c/users"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# What the user had: a glossary and its sorted file, which nothing may touch.
+# (In the prefix's own folders: its Documents and Desktop are links to the Unix home.)
+documents="$(windowsFolder LOCALAPPDATA)/Glossaries"
+mkdir -p "$documents"
+printf 'ab\tx\r\n' >"$documents/glossary.txt"
+printf 'ab\tx\r\n' >"$documents/glossary_sorted.txt"
+# What a Windows desktop has before any program is installed for the user alone, and which
+# uninstalling one leaves: the user's programs folder and the key of installed apps.
+mkdir -p "$(dirname "$programs")"
+wine reg add "$key" /f >/dev/null 2>&1
+snapshot() {
+  (cd "$users" && find . -path '*/Temp' -prune -o -print | sort)
+  wine reg query "$key" /s 2>/dev/null | tr -d '\r' || true
+}
+before=$(snapshot)
+
+wine "$installer" /S
+wine "$installer" /S  # again, as a newer version would be installed over an older one
+[ -f "$programs/SortSources.exe" ] || fail "no SortSources.exe in $programs"
+[ -f "$programs/Uninstall.exe" ] || fail "no uninstaller in $programs"
+cmp -s "$programs/SortSources.exe" "$build/ui/win32/SortSources.exe" || fail "the installed program is not the one built"
+lnk="$startMenu/Sort Sources.lnk"
+[ -f "$lnk" ] || fail "no Start-menu shortcut"
+target=$({ strings "$lnk"; strings -el "$lnk"; } | tr -d '\r')
+grep -q 'Programs\\Sort Sources\\SortSources.exe' <<<"$target" || fail "the shortcut does not lead to the program: $target"
+entry=$(wine reg query "$key\\Sort Sources" 2>/dev/null | tr -d '\r')
+expect() { grep -qE "^ +$1 +REG_[A-Z]+ +$2\$" <<<"$entry" || fail "the uninstall entry's $1 is not $2: $entry"; }
+windowsPrograms='C:\\users\\[^\\]+\\AppData\\Local\\Programs\\Sort Sources'
+expect DisplayName 'Sort Sources'
+expect DisplayVersion '[0-9]+\.[0-9]+\.[0-9]+'
+expect Publisher 'Sort Sources developers'
+expect DisplayIcon "$windowsPrograms\\\\SortSources.exe,0"
+expect UninstallString "\"$windowsPrograms\\\\Uninstall.exe\""
+expect QuietUninstallString "\"$windowsPrograms\\\\Uninstall.exe\" /S"
+expect EstimatedSize '0x[0-9a-f]+'
+entries=$(wine reg query "$key" /s 2>/dev/null | grep -c 'DisplayName.*Sort Sources' || true)
+[ "$entries" -eq 1 ] || fail "$entries uninstall entries after installing twice"
+
+# The installed program starts and shows Form1.
+wine "$programs/SortSources.exe" &
+program_pid=$!
+waitFor xdotool search --name '^Sort sorces in descending order$' >/dev/null || fail "Form1 did not show"
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+wineserver -w
+
+wine "$programs/Uninstall.exe" /S
+waitFor test ! -e "$programs" || fail "the program's folder is still there: $(ls "$programs")"
+wineserver -w
+after=$(snapshot)
+[ "$before" = "$after" ] || fail "uninstalling left these differences: $(diff <(echo "$before") <(echo "$after"))"
+echo "installed, shown, uninstalled: nothing left, nothing else touched"
