@@ -2,6 +2,7 @@
 #include "platform/system_files.h"
 
 #include "platform/block_copy.h"
+#include "platform/written_extent.h"
 #include "sort_error.h"
 
 #include <algorithm>
@@ -239,7 +240,7 @@ std::error_code PosixInputFile::identity(FileIdentity& out) const {
 
 // Owns the new output's descriptor and, while it has one, its temporary name. Invariant: a
 // temporary name, when there is one, is removed by discard() and by the ending signals until the
-// file is in place; `size_` is one past the last byte written.
+// file is in place.
 class PosixOutputFile final : public OutputFile {
 public:
     explicit PosixOutputFile(const SystemFileSettings& settings) : settings_(settings) {}
@@ -272,15 +273,10 @@ private:
     std::error_code putInPlace();
     std::error_code copyOverOldOutput();
     int linkAs(const std::filesystem::path& name) const;  // 0, or -1 with errno
-    void wroteUpTo(std::uint64_t end) {
-        std::uint64_t size = size_.load();
-        while (size < end && !size_.compare_exchange_weak(size, end)) {
-        }
-    }
 
     const SystemFileSettings settings_;
     int fd_ = -1;
-    std::atomic<std::uint64_t> size_{0};
+    WrittenExtent written_;
     std::filesystem::path finalName_;
     std::filesystem::path temporaryName_;  // empty while the file has no name
     bool copyInPlace_ = false;             // written elsewhere, to be copied over the old output
@@ -388,7 +384,7 @@ std::error_code PosixOutputFile::createIn(const std::filesystem::path& folder, b
 
 std::error_code PosixOutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
     if (const std::error_code error = writeAll(fd_, offset, data, size)) return error;
-    wroteUpTo(offset + size);
+    written_.reach(offset + size);
     return {};
 }
 
@@ -404,7 +400,7 @@ std::error_code PosixOutputFile::writeAt(std::uint64_t offset, const std::string
         const ssize_t n = ::pwritev(fd_, parts, static_cast<int>(count), static_cast<off_t>(offset));
         if (n < 0 && errno != EINTR) return lastError();
         if (n == static_cast<ssize_t>(total)) {
-            wroteUpTo(offset + total);
+            written_.reach(offset + total);
             return {};
         }
         done = n < 0 ? 0 : static_cast<std::uint64_t>(n);
@@ -472,7 +468,7 @@ std::error_code PosixOutputFile::copyOverOldOutput() {
         if (error == SortError::notRegularFile) return folder ? SortError::outputIsFolder : SortError::outputNotRegularFile;
         return error;
     }
-    const std::uint64_t size = size_;
+    const std::uint64_t size = written_.end();
     // From the first byte written on, the old contents are gone.
     error = copyInBlocks(
         size, [&](std::uint64_t at, char* buffer, std::size_t want, std::size_t& got) { return readAll(fd_, at, buffer, want, got); },
@@ -495,7 +491,7 @@ void PosixOutputFile::discard() {
     temporaryName_.clear();
     copyInPlace_ = false;
     linkByDescriptor_ = false;
-    size_ = 0;
+    written_.reset();
 }
 }  // namespace
 

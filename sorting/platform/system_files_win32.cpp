@@ -2,12 +2,12 @@
 #include "platform/system_files.h"
 
 #include "platform/block_copy.h"
+#include "platform/written_extent.h"
 
 #include "sort_error.h"
 #include "text/wide_text.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 #include <windows.h>
@@ -175,8 +175,7 @@ std::error_code identityOf(HANDLE h, FileIdentity& out) {
 std::error_code WindowsInputFile::identity(FileIdentity& out) const { return identityOf(handle_, out); }
 
 // Owns the new output's handle and its temporary name. Invariant: until the file is in place, the
-// temporary file goes with its handle (marked for deletion) or is deleted by discard(); `size_`
-// is one past the last byte written.
+// temporary file goes with its handle (marked for deletion) or is deleted by discard().
 class WindowsOutputFile final : public OutputFile {
 public:
     explicit WindowsOutputFile(const SystemFileSettings& settings) : settings_(settings) {}
@@ -196,15 +195,10 @@ private:
     std::error_code createIn(const std::filesystem::path& folder, bool unnamed);
     std::error_code putInPlace();
     std::error_code copyOverOldOutput();
-    void wroteUpTo(std::uint64_t end) {
-        std::uint64_t size = size_.load();
-        while (size < end && !size_.compare_exchange_weak(size, end)) {
-        }
-    }
 
     const SystemFileSettings settings_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
-    std::atomic<std::uint64_t> size_{0};
+    WrittenExtent written_;
     std::filesystem::path finalName_;
     std::filesystem::path temporaryName_;
     bool copyInPlace_ = false;        // written elsewhere, to be copied over the old output
@@ -270,7 +264,7 @@ std::error_code WindowsOutputFile::createIn(const std::filesystem::path& folder,
 
 std::error_code WindowsOutputFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
     if (const std::error_code error = writeAll(handle_, offset, data, size)) return error;
-    wroteUpTo(offset + size);
+    written_.reach(offset + size);
     return {};
 }
 
@@ -320,7 +314,7 @@ std::error_code WindowsOutputFile::copyOverOldOutput() {
         CloseHandle(to);
         return SortError::outputNotRegularFile;
     }
-    const std::uint64_t size = size_;
+    const std::uint64_t size = written_.end();
     // From the first byte written on, the old contents are gone.
     std::error_code error = copyInBlocks(
         size, [&](std::uint64_t at, char* buffer, std::size_t want, std::size_t& got) { return readAll(handle_, at, buffer, want, got); },
@@ -342,7 +336,7 @@ void WindowsOutputFile::discard() {
     temporaryName_.clear();
     markedForDeletion_ = false;
     copyInPlace_ = false;
-    size_ = 0;
+    written_.reset();
 }
 }  // namespace
 
