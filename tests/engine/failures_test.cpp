@@ -37,6 +37,18 @@ using sorting::kOkOnly;
 namespace {
 
 const std::string kNothingSaved = ".\r\nNothing was saved, and no file was changed.";
+
+#ifndef _WIN32
+// A Unix socket bound to `name`: its name stays once the socket is closed.
+void makeSocket(const std::filesystem::path& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.native().copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(fd);
+}
+#endif
 const std::string kOldOutput = "the earlier sorted file\r\n";
 
 struct SortAttempt {
@@ -99,14 +111,8 @@ const NoFileCase kNoFiles[] = {
      true},
     {"Socket",
      [](const std::filesystem::path& folder) {
-         const auto name = folder / "socket.txt";
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         name.native().copy(address.sun_path, sizeof address.sun_path - 1);
-         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-         ::close(fd);  // the socket's name stays
-         return name;
+         makeSocket(folder / "socket.txt");
+         return folder / "socket.txt";
      },
      true},
 #endif
@@ -356,15 +362,7 @@ void PrintTo(const OutputNoFileCase& c, std::ostream* out) { *out << c.name; }
 const OutputNoFileCase kOutputNoFiles[] = {
     {"NamedPipe", [](const std::filesystem::path& output) { ::mkfifo(output.c_str(), 0666); }},
     {"LinkToACharacterDevice", [](const std::filesystem::path& output) { std::filesystem::create_symlink("/dev/null", output); }},
-    {"Socket",
-     [](const std::filesystem::path& output) {
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         output.native().copy(address.sun_path, sizeof address.sun_path - 1);
-         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-         ::close(fd);
-     }},
+    {"Socket", makeSocket},
 };
 
 class OutputThatIsNoFile : public ::testing::TestWithParam<OutputNoFileCase> {};

@@ -61,6 +61,23 @@ unsigned threadStarts(const Glossary& glossary, sorting::SortOptions options) {
     return *starts;
 }
 
+// A folder that a failed sort must leave as it was: the glossary, and the file an earlier sort saved.
+struct FolderOfAFailedSort {
+    explicit FolderOfAFailedSort(std::string bytes)
+        : bytes(std::move(bytes)), input(folder.write("glossary.txt", this->bytes)),
+          output(folder.write("glossary_sorted.txt", "the earlier sorted file\r\n")) {}
+    void expectAsItWas() const {
+        EXPECT_EQ(readBytes(input), bytes);
+        EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
+        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    }
+
+    const TemporaryFolder folder;
+    const std::string bytes;
+    const std::filesystem::path input;
+    const std::filesystem::path output;
+};
+
 }  // namespace
 
 TEST(RefusedThreads, EveryStartRefusedInTurnStillGivesTheSameFile) {
@@ -141,17 +158,13 @@ TEST_P(ThrowingWindow, StopsEveryThreadAndLeavesTheFilesAsTheyWere) {
     // Large enough, in small blocks, for each reading to report its progress several times.
     Glossary glossary = glossaryInManyPieces();
     for (unsigned copy = 0; copy < GetParam().doublings; ++copy) glossary.bytes += glossary.bytes;
-    const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", glossary.bytes);
-    const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
+    const FolderOfAFailedSort folder(glossary.bytes);
     ThrowingServices services(GetParam().when);
     const Watchdog watchdog(GetParam().name);
     sorting::SortOptions options = inParts(GetParam().threads);
     options.readBlockSize = 16;
-    EXPECT_THROW(sorting::runSortCommand(input, services, options), std::runtime_error);
-    EXPECT_EQ(readBytes(input), glossary.bytes);
-    EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    EXPECT_THROW(sorting::runSortCommand(folder.input, services, options), std::runtime_error);
+    folder.expectAsItWas();
     EXPECT_EQ(services.endings, 0);
 }
 
@@ -233,18 +246,15 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
                                          std::to_string(threads) + " threads, failing from byte " + std::to_string(failFrom);
                 SCOPED_TRACE(what);
                 const Watchdog watchdog(what);
-                const TemporaryFolder folder;
-                const auto input = folder.write("glossary.txt", glossary.bytes);
-                const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
+                const FolderOfAFailedSort folder(glossary.bytes);
                 FailingReadServices services(failFrom, opening);
-                EXPECT_EQ(sorting::runSortCommand(input, services, inParts(threads)), sorting::SortOutcome::Failed);
+                EXPECT_EQ(sorting::runSortCommand(folder.input, services, inParts(threads)), sorting::SortOutcome::Failed);
                 ASSERT_FALSE(services.shown.empty());
                 EXPECT_EQ(services.shown.back(),
-                          (ShownMessage{sorting::kOkOnly, input.string() +
+                          (ShownMessage{sorting::kOkOnly, folder.input.string() +
                                                               "\r\ncould not be read: a part of the disk cannot be read."
                                                               "\r\nNothing was saved, and no file was changed."}));
-                EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
-                EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+                folder.expectAsItWas();
                 EXPECT_EQ(services.endings, 0);
             }
         }
@@ -542,18 +552,14 @@ TEST_P(ThrowingFile, IsAFailureWithItsReasonAndNothingChanged) {
     // and every file is as it was.
     const ThrowingFileCase& c = GetParam();
     const Glossary glossary = glossaryInManyPieces();
-    const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", glossary.bytes);
-    const auto output = folder.write("glossary_sorted.txt", "the earlier sorted file\r\n");
+    const FolderOfAFailedSort folder(glossary.bytes);
     ThrowingFileServices services(glossary.bytes.size(), c.where, c.threads);
     const Watchdog watchdog(c.name);
-    EXPECT_EQ(sorting::runSortCommand(input, services, inParts(c.threads)), sorting::SortOutcome::Failed);
+    EXPECT_EQ(sorting::runSortCommand(folder.input, services, inParts(c.threads)), sorting::SortOutcome::Failed);
     ASSERT_FALSE(services.shown.empty());
-    const std::string name = (c.namesOutput ? output : input).string();
+    const std::string name = (c.namesOutput ? folder.output : folder.input).string();
     EXPECT_EQ(services.shown.back(), (ShownMessage{sorting::kOkOnly, name + "\r\n" + c.message + kNothingSaved}));
-    EXPECT_EQ(readBytes(input), glossary.bytes);
-    EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
+    folder.expectAsItWas();
     EXPECT_EQ(services.endings, 0);
 }
 
