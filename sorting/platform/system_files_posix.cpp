@@ -24,6 +24,12 @@
 namespace sorting {
 
 namespace {
+#if defined(__EMSCRIPTEN__)
+constexpr bool kPwritevWritesEachPieceAtOffset = true;
+#else
+constexpr bool kPwritevWritesEachPieceAtOffset = false;
+#endif
+
 std::error_code lastError() { return {errno, std::system_category()}; }
 
 // Reads at `offset` until `size` bytes or the end of the file.
@@ -248,14 +254,24 @@ public:
 
     std::error_code create(const std::filesystem::path& finalName, const FileIdentity& input) override;
     std::error_code reserve(std::uint64_t size) override {
+#if defined(__linux__)
         // fallocate, not posix_fallocate, which writes zeros where the file system cannot reserve.
         if (size == 0 || ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0) return {};
         return errno == EOPNOTSUPP || errno == ENOSYS ? std::error_code{} : lastError();
+#else  // a system without it finds the room as the file grows
+        (void)size;
+        return {};
+#endif
     }
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) override;
     std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) override;
     void startWritingOut(std::uint64_t offset, std::uint64_t size) override {
+#if defined(__linux__)
         ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else  // other systems start writing out on their own
+        (void)offset;
+        (void)size;
+#endif
     }
     std::error_code commit() override;
     bool oldOutputDamaged() const override { return damaged_; }
@@ -391,7 +407,8 @@ std::error_code PosixOutputFile::writeAt(std::uint64_t offset, const char* data,
 std::error_code PosixOutputFile::writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) {
     std::uint64_t done = 0;  // of the pieces together
     iovec parts[8];
-    if (count <= std::size(parts)) {
+    // Emscripten's pwritev writes every piece at `offset`: there the pieces go one by one.
+    if (count <= std::size(parts) && !kPwritevWritesEachPieceAtOffset) {
         std::uint64_t total = 0;
         for (std::size_t i = 0; i < count; ++i) {
             parts[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};

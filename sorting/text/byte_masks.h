@@ -16,6 +16,12 @@
 
 namespace sorting::byte_masks {
 
+// std::bit_cast, which not every standard library here has yet (emscripten's libc++ lacks it).
+template <class To, class From>
+inline To bitCast(From from) {
+    return __builtin_bit_cast(To, from);
+}
+
 // AVX2's 32 bytes measured no faster than SSE2's 16 here, AVX-512's 64 a quarter faster.
 #if defined(__AVX512BW__)
 inline constexpr unsigned kLaneCount = 64;
@@ -29,11 +35,11 @@ using Lanes = unsigned char __attribute__((vector_size(kLaneCount)));
 // on the top bit alone may be handed in as they are.
 inline std::uint64_t bitsOf(Lanes test) {
 #if defined(__AVX512BW__)
-    return _mm512_movepi8_mask(std::bit_cast<__m512i>(test));
+    return _mm512_movepi8_mask(bitCast<__m512i>(test));
 #elif defined(__SSE2__)
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(test)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(bitCast<__m128i>(test)));
 #elif defined(__wasm_simd128__)
-    return static_cast<std::uint32_t>(wasm_i8x16_bitmask(std::bit_cast<v128_t>(test)));
+    return static_cast<std::uint32_t>(wasm_i8x16_bitmask(bitCast<v128_t>(test)));
 #else
     // The top bit of each byte, gathered by a multiplication into the word's top byte.
     std::uint64_t half[2];
@@ -84,7 +90,7 @@ inline bool any(const Block& block, Test test) {
 // A test's lanes as 0xFF or 0: the comparisons of vector types give signed lanes.
 template <class Compared>
 inline Lanes lanes(Compared compared) {
-    return std::bit_cast<Lanes>(compared);
+    return bitCast<Lanes>(compared);
 }
 
 inline std::uint64_t equalTo(const Block& block, unsigned char value) {
