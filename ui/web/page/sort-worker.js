@@ -10,7 +10,7 @@ importScripts('sort-engine.js');
 const kStoredPrefix = 'sorting-';
 // The chosen file is read in windows this large: the browser's synchronous reads are slow in
 // small pieces, and two windows are all the engine's readings come back to.
-const kWindowBytes = 16 << 20;
+const kWindowBytes = 32 << 20;
 
 // The engine's errors for what the browser reports (page_error.h).
 const kNotChosen = -1, kNotReadable = -2, kStorageFull = -3, kStorageRefused = -4, kNotDelivered = -5,
