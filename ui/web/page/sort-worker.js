@@ -206,7 +206,8 @@ async function sort(request) {
     await job.finish();
     self.sortJob = null;
   }
-  postMessage({ kind: 'finished', outcome });
+  // With the engine's memory, which the benchmark reports: it stays bounded whatever the file's size.
+  postMessage({ kind: 'finished', outcome, memoryBytes: engine.HEAPU8.length });
 }
 
 // What fails in the worker itself reaches the page as the worker's error event.
