@@ -5,6 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-dependencies.sh" --web
 export NODE_PATH=/usr/share/nodejs  # where Debian's em++ finds the JavaScript parser it runs
+# em++ builds its system libraries into its cache on first use: the system's, where this user may
+# write there, else one in the build folder.
+if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then export EM_CACHE="$root/build/emscripten-cache"; fi
 emcmake cmake -S "$root" -B "$root/build/web-build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DSORT_SOURCES_WEB_FOLDER="$root/build/web" >/dev/null
 cmake --build "$root/build/web-build" -j"$(nproc)"
