@@ -136,19 +136,26 @@ document.addEventListener('drop', (event) => {
 
 // The browser's minimum font size enlarges any text smaller than it, but no box around the text:
 // the whole window grows instead, as much as its smallest text (10 px) would be enlarged, as the
-// desktop window grows with the desktop's font.
-function followMinimumFontSize() {
+// desktop window grows with the desktop's font. Where the view is narrower than the window so
+// grown (a high zoom, a small screen), its controls flow within the view's width instead, so
+// none is out of sight.
+function sizeToFonts() {
   const [small, large] = document.getElementById('fontProbe').children;
+  const page = document.documentElement;
+  const kWindowWidth = 714 + 2 * 16;  // the client area and the page's margins around the window
   const measure = () => {
     const wide = large.getBoundingClientRect().width;
     if (wide === 0) return;
     const enlarged = (small.getBoundingClientRect().width * 10) / wide;
-    document.documentElement.style.setProperty('--growth', enlarged > 1.04 ? enlarged.toFixed(4) : '1');
+    const growth = enlarged > 1.04 ? enlarged : 1;
+    page.style.setProperty('--growth', growth.toFixed(4));
+    page.classList.toggle('narrow', page.clientWidth < kWindowWidth * growth + 2);
   };
   measure();
   const watch = new ResizeObserver(measure);  // fonts that load late, a changed setting, zoom
   watch.observe(small);
   watch.observe(large);
+  window.addEventListener('resize', measure);
 }
 
 // The page keeps working with no network once loaded, and offline.js makes it cross-origin
@@ -170,7 +177,7 @@ async function workOffline() {
   });
 }
 
-followMinimumFontSize();
+sizeToFonts();
 text1.focus();
 text1.select();  // typing or pasting replaces the invitation, as Tab into it does
 workOffline();
