@@ -159,22 +159,31 @@ function sizeToFonts() {
 }
 
 // The page keeps working with no network once loaded, and offline.js makes it cross-origin
-// isolated where the server cannot: the first visit reloads once, when the worker has taken over.
+// isolated where the server cannot: a page that comes up without isolation (the first visit, or
+// a load that went past the service worker) reloads once through it. Once only: a browser that
+// does not isolate it even then gets the reason at Sort.
 async function workOffline() {
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  const kTried = 'sort-sources-reloaded-for-isolation';
+  const reloadIsolated = () => {
+    // Not over anything the user has done already: then Sort says that a reload is needed.
+    if (window.crossOriginIsolated || !takesInput() || edited) return;
+    try {
+      if (sessionStorage.getItem(kTried) !== null) return;
+      sessionStorage.setItem(kTried, '1');
+    } catch {
+      return;  // with no storage to remember the try, none is made
+    }
+    location.reload();
+  };
   try {
+    if (window.crossOriginIsolated) sessionStorage.removeItem(kTried);
     await navigator.serviceWorker.register('offline.js');
   } catch {
     return;  // the page still works while online
   }
-  if (window.crossOriginIsolated || navigator.serviceWorker.controller) return;
-  const kReloaded = 'sort-sources-reloaded-for-isolation';
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
-    // Not over anything the user has done yet: then Sort says that a reload is needed.
-    if (sessionStorage.getItem(kReloaded) !== null || !takesInput() || edited) return;
-    sessionStorage.setItem(kReloaded, '1');
-    location.reload();
-  });
+  if (navigator.serviceWorker.controller) reloadIsolated();
+  else navigator.serviceWorker.addEventListener('controllerchange', reloadIsolated);
 }
 
 sizeToFonts();
