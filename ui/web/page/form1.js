@@ -147,8 +147,8 @@ function sizeToFonts() {
     const wide = large.getBoundingClientRect().width;
     if (wide === 0) return;
     const enlarged = (small.getBoundingClientRect().width * 10) / wide;
-    const growth = enlarged > 1.04 ? enlarged : 1;
-    page.style.setProperty('--growth', growth.toFixed(4));
+    const growth = enlarged > 1.04 ? Math.round(enlarged * 100) / 100 : 1;  // not the rounding of small text
+    page.style.setProperty('--growth', String(growth));
     page.classList.toggle('narrow', page.clientWidth < kWindowWidth * growth + 2);
   };
   measure();

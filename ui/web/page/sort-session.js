@@ -158,7 +158,8 @@ export class SortSession {
     const sort = this.#sort;
     this.#sort = null;
     if (wasReady) this.#start();
-    const text = reason ? `The sort stopped on an error:\r\n${reason}` : 'The sort stopped on an error.';
+    const what = wasReady ? 'The sort stopped on an error' : 'The sort engine could not be loaded';
+    const text = reason ? `${what}:\r\n${reason}` : `${what}.`;
     showMessageBox(text, kOkOnly).then(() => sort?.finish('Failed'));
   }
 }
