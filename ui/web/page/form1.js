@@ -25,7 +25,7 @@ function takesInput() {
   return !busy && !ended;
 }
 
-// A chosen file is shown by its name, the only part of its path a page may know.
+// A chosen file is shown by its name: of its path, a page may know no more.
 function choose(file, handle = null) {
   chosen = { file, handle };
   text1.value = file.name;

@@ -83,6 +83,6 @@ async function fromNetworkElseKept(event) {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  if (request.headers.has('range')) return;  // a part of a file is neither kept nor made up from one
+  if (request.headers.has('range')) return;  // a stretch of a file is neither kept nor made up from one
   event.respondWith(fromNetworkElseKept(event));
 });
