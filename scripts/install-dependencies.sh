@@ -6,7 +6,7 @@ set -euo pipefail
 
 program=(cmake make g++ pkg-config qt6-base-dev qt6-wayland libgl-dev fonts-noto-cjk xvfb xauth)
 tests=(libgtest-dev googletest clang libclang-rt-14-dev mingw-w64 wine wine64 locales
-       desktop-file-utils appstream dpkg-dev xdotool x11-utils weston nsis binutils)
+       desktop-file-utils appstream dpkg-dev xdotool x11-utils weston nsis binutils emscripten)
 packages=("${program[@]}")
 [ "${1:-}" = "--program" ] || packages+=("${tests[@]}")
 

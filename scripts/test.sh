@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Linux program and the Windows .exe, and runs every test:
 # engine, window and benchmark smoke tests on Linux; the engine tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and under ThreadSanitizer; the fuzzer for a bounded time; the
-# engine and window tests of the Windows build under Wine.
+# and UndefinedBehaviorSanitizer, under ThreadSanitizer, and compiled to wasm under Node; the fuzzer
+# for a bounded time; the engine and window tests of the Windows build under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -25,6 +25,9 @@ step "Engine tests under ThreadSanitizer"
 cmake -S "$root" -B "$build/tsan" -DCMAKE_BUILD_TYPE=Debug -DSORT_SOURCES_ENGINE_ONLY=ON -DSORT_SOURCES_THREAD_SANITIZE=ON
 cmake --build "$build/tsan" -j"$jobs"
 ctest --test-dir "$build/tsan" --output-on-failure -j"$jobs"
+
+step "Engine tests compiled to wasm, under Node, against the native list"
+NATIVE_ENGINE_TESTS="$build/linux/tests/engine_tests" JOBS="$jobs" "$root/tests/wasm/run-engine-tests.sh"
 
 step "Fuzzing the engine against the literal model for ${FUZZ_SECONDS:=60} seconds"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
