@@ -30,6 +30,9 @@ cmake -S "$root" -B "$build/tsan" -DCMAKE_BUILD_TYPE=Debug -DSORT_SOURCES_ENGINE
 cmake --build "$build/tsan" -j"$jobs"
 ctest --test-dir "$build/tsan" --output-on-failure -j"$jobs"
 
+step "Engine tests compiled to wasm, under Node, against the native list"
+NATIVE_ENGINE_TESTS="$build/linux/tests/engine_tests" JOBS="$jobs" "$root/tests/wasm/run-engine-tests.sh"
+
 step "Fuzzing the engine against the literal model for ${FUZZ_SECONDS:=60} seconds"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSORT_SOURCES_ENGINE_ONLY=ON -DSORT_SOURCES_FUZZ=ON -DSORT_SOURCES_SANITIZE=ON

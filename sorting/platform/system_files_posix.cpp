@@ -32,6 +32,17 @@ constexpr bool kPwritevWritesEachPieceAtOffset = false;
 
 std::error_code lastError() { return {errno, std::system_category()}; }
 
+// 0 when this process may write `name` by its effective ids, else -1 and errno, as access() says.
+// Emscripten has no ids apart from the real ones, and its faccessat aborts on AT_EACCESS when it
+// checks its arguments (a build with assertions): there access() asks the same.
+int accessForWriting(const std::filesystem::path& name) {
+#if defined(__EMSCRIPTEN__)
+    return ::access(name.c_str(), W_OK);
+#else
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS);
+#endif
+}
+
 // Reads at `offset` until `size` bytes or the end of the file.
 std::error_code readAll(int fd, std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
     got = 0;
@@ -310,7 +321,7 @@ std::error_code PosixOutputFile::checkOldOutput(const FileIdentity& input, struc
     }
     if (!S_ISREG(old.st_mode)) return SortError::outputNotRegularFile;
     if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-        (::faccessat(AT_FDCWD, finalName_.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS)) {
+        (accessForWriting(finalName_) != 0 && errno == EROFS)) {
         return SortError::outputReadOnly;
     }
     return {};
@@ -330,7 +341,7 @@ std::error_code PosixOutputFile::create(const std::filesystem::path& finalName, 
     const bool unnamed = settings_.unnamedTemporaryFiles;
     const std::error_code error = createIn(folder, unnamed, mode);
     if ((error.value() == EACCES || error.value() == EPERM) && replacing &&
-        ::faccessat(AT_FDCWD, finalName.c_str(), W_OK, AT_EACCESS) == 0) {
+        accessForWriting(finalName) == 0) {
         // The folder takes no new files, but the old output may be written: sort elsewhere, then copy.
         std::error_code noTemporaryFolder;
         const std::filesystem::path elsewhere = std::filesystem::temp_directory_path(noTemporaryFolder);

@@ -22,7 +22,7 @@ enum class EncodingKind {
 struct TextEncoding {
     EncodingKind kind = EncodingKind::SingleByte;
     std::string name;                         // codeset, for display conversion on POSIX
-    unsigned codePage = 0;                    // code page, for display conversion on Windows
+    unsigned codePage = 0;                    // code page, for display conversion on Windows; 932 is CP932 anywhere
     std::array<bool, 256> isLead{};           // DoubleByte only
     std::array<bool, 256> isTrail{};          // DoubleByte only
 

@@ -36,13 +36,18 @@ const TextEncoding& systemTextEncoding() {
     return encoding;
 }
 
-std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding) {
-    std::string out;
-    iconv_t cd = iconv_open("UTF-8", encoding.name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        appendValidUtf8(out, bytes);  // no converter: show what is readable as UTF-8
-        return out;
-    }
+namespace {
+// The C library's converter from the encoding to UTF-8. One without a table of CP932 (musl, which a
+// wasm build has too) still has Shift_JIS's: all of CP932 but the vendors' added characters.
+iconv_t converterToUtf8(const TextEncoding& encoding) {
+    const iconv_t cd = iconv_open("UTF-8", encoding.name.c_str());
+    if (cd != reinterpret_cast<iconv_t>(-1) || encoding.codePage != 932) return cd;
+    return iconv_open("UTF-8", "SHIFT_JIS");
+}
+
+// Appends `bytes` in UTF-8; each byte that starts nothing the converter decodes shows as U+FFFD,
+// and the conversion goes on after it.
+void appendConverted(iconv_t cd, std::string_view bytes, std::string& out) {
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     char chunk[4096];
@@ -56,6 +61,29 @@ std::string codePageDisplayText(std::string_view bytes, const TextEncoding& enco
             ++in;
             --inLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+}
+}  // namespace
+
+std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding) {
+    std::string out;
+    iconv_t cd = converterToUtf8(encoding);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        appendValidUtf8(out, bytes);  // no converter: show what is readable as UTF-8
+        return out;
+    }
+    if (encoding.kind != EncodingKind::DoubleByte) {
+        appendConverted(cd, bytes, out);
+    } else {
+        // A character at a time, as the lead and trail bytes that count the characters cut them:
+        // musl's Shift_JIS converter takes any byte after a lead for its trail, and shows a
+        // character the line does not hold.
+        for (std::size_t at = 0; at < bytes.size();) {
+            const bool pair = at + 1 < bytes.size() && encoding.isLead[static_cast<unsigned char>(bytes[at])] &&
+                              encoding.isTrail[static_cast<unsigned char>(bytes[at + 1])];
+            appendConverted(cd, bytes.substr(at, pair ? 2 : 1), out);
+            at += pair ? 2 : 1;
         }
     }
     iconv_close(cd);

@@ -117,6 +117,8 @@ TEST(DisplayText, UndecodableBytesShowAsReplacementCharacters) {
     EXPECT_EQ(sorting::displayText("a\xFF" "b\xE3\x81", sorting::TextEncoding::utf8()),
               "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(sorting::displayText("\x82\xA0" "a", sorting::TextEncoding::shiftJis()), "\xE3\x81\x82" "a");
+    // A lead byte before a byte that cannot be its trail is a character of its own, and so is that byte.
+    EXPECT_EQ(sorting::displayText("\x82" "0\x82 ", sorting::TextEncoding::shiftJis()), "\xEF\xBF\xBD" "0\xEF\xBF\xBD ");
 }
 
 #ifndef _WIN32

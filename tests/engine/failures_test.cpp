@@ -198,7 +198,7 @@ TEST(Failures, InputThatChangesOrVanishesBetweenTheReadings) {
                                                             : modified + std::chrono::seconds(2));
         };
         sorting::SortOutcome outcome{};
-        EXPECT_TRUE(returnsWithoutWaiting(run.input, [&] { outcome = run.sort(options); })) << "waited for a writer";
+        EXPECT_TRUE(returnsWithoutWaiting(run.input, [&, &options = options] { outcome = run.sort(options); })) << "waited for a writer";
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         ASSERT_EQ(run.services.shown.size(), 2u);
         EXPECT_EQ(run.services.shown[1].style, kOkOnly);
@@ -403,11 +403,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OutputThatIsNoFile, ::testing::ValuesIn(kOutputN
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Failures, InputWhoseReadingFails) {
-    // The kernel lists this as a regular file, but reading its first page fails.
+    // The kernel lists this as a regular file, but reading its first page fails. The reason is in
+    // the C library's words: glibc's, or musl's in a wasm build.
+#ifdef __GLIBC__
+    const std::string reason = "Input/output error";
+#else
+    const std::string reason = "I/O error";
+#endif
     ScriptedServices services(sorting::TextEncoding::utf8());
     EXPECT_EQ(sorting::runSortCommand("/proc/self/mem", services), sorting::SortOutcome::Failed);
     EXPECT_EQ(services.shown,
-              (std::vector<ShownMessage>{{kOkOnly, "/proc/self/mem\r\ncould not be read: Input/output error" + kNothingSaved}}));
+              (std::vector<ShownMessage>{{kOkOnly, "/proc/self/mem\r\ncould not be read: " + reason + kNothingSaved}}));
     EXPECT_FALSE(std::filesystem::exists("/proc/self/mem_sorted.txt"));
 }
 

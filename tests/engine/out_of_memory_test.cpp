@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <ostream>
 #include <utility>
@@ -19,8 +21,9 @@ using sorting::kOkOnly;
 namespace {
 
 // More than any address space holds: the system refuses a buffer of this size as it refuses one
-// it has no room for.
-constexpr std::size_t kBeyondAnyMemory = std::size_t{1} << 60;
+// it has no room for. Where sizes have 32 bits, half of what they count: a wasm heap stops at 2 GiB.
+constexpr std::size_t kBeyondAnyMemory = static_cast<std::size_t>(
+    std::min<std::uint64_t>(std::uint64_t{1} << 60, std::numeric_limits<std::size_t>::max() / 2 + 1));
 
 struct MemoryCase {
     const char* name;

@@ -241,7 +241,7 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
     const Glossary glossary = glossaryInManyPieces();
     for (const int opening : {1, 2}) {
         for (const unsigned threads : {1u, 4u}) {
-            for (const std::uint64_t failFrom : {std::uint64_t{0}, glossary.bytes.size() / 2}) {
+            for (const std::uint64_t failFrom : {std::uint64_t{0}, std::uint64_t{glossary.bytes.size() / 2}}) {
                 const std::string what = std::string(opening == 1 ? "first" : "second") + " reading, " +
                                          std::to_string(threads) + " threads, failing from byte " + std::to_string(failFrom);
                 SCOPED_TRACE(what);

@@ -146,6 +146,9 @@ std::string ShiftJisTable::character(std::string_view bytes) const {
 }
 #else
 ShiftJisTable::ShiftJisTable() : converter_(iconv_open("UTF-8", "CP932")) {
+    // A C library without CP932's table (musl, as in a wasm build) has Shift_JIS's, which the
+    // engine then decodes with too.
+    if (converter_ == reinterpret_cast<iconv_t>(-1)) converter_ = iconv_open("UTF-8", "SHIFT_JIS");
     if (converter_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("the system has no table of CP932");
 }
 ShiftJisTable::~ShiftJisTable() { iconv_close(converter_); }

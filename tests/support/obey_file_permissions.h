@@ -1,13 +1,18 @@
 #pragma once
 // Root may read and write anything; tests of refused access drop that privilege while they run.
-// POSIX only.
+// POSIX only; where the system has no capabilities to drop (a wasm build), only a user other than
+// root obeys the permissions.
 
+#include <unistd.h>
+
+#ifdef __linux__
 #include <linux/capability.h>
 #include <sys/syscall.h>
-#include <unistd.h>
+#endif
 
 namespace testing_support {
 
+#ifdef __linux__
 class ObeyFilePermissions {
 public:
     ObeyFilePermissions() {
@@ -28,5 +33,11 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool dropped_ = false;
 };
+#else
+class ObeyFilePermissions {
+public:
+    bool effective() const { return ::geteuid() != 0; }
+};
+#endif
 
 }  // namespace testing_support

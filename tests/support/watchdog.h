@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #ifndef _WIN32
@@ -20,12 +21,18 @@
 namespace testing_support {
 
 // Owns the thread that watches the run from its construction to its destruction. Invariant: the
-// rescue runs only on that thread, only while the run lasts.
+// rescue runs only on that thread, only while the run lasts. Where the system gives no thread (a
+// wasm build without threads) nothing watches, and a hang lasts until the test run's time limit.
 class Watchdog {
 public:
     // Calls `rescue` once the run has lasted `patience`, then every tenth of a second until it ends.
     Watchdog(std::chrono::milliseconds patience, std::function<void()> rescue)
-        : patience_(patience), rescue_(std::move(rescue)), thread_([this] { watch(); }) {}
+        : patience_(patience), rescue_(std::move(rescue)) {
+        try {
+            thread_ = std::thread([this] { watch(); });
+        } catch (const std::system_error&) {  // no thread: the run goes unwatched
+        }
+    }
     // Ends the whole test program, naming the run, when it takes far longer than it can: a hang
     // then fails the test run instead of stopping it for good.
     explicit Watchdog(std::string what)
