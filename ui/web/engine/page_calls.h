@@ -25,7 +25,7 @@ int page_output_deliver(const char* name);
 void page_output_discard();
 
 // The user: a message box's answer; whether the sort may go on; the end of the program.
-int page_message_box(const char* text, int style);
+int page_message_box(const char* text, int size, int style);  // a line's text may hold NUL bytes
 int page_progress(const char* text, int step);
 void page_progress_close();
 void page_end_program();

@@ -44,8 +44,10 @@ mergeInto(LibraryManager.library, {
   page_output_discard: function () {
     self.sortJob.outputDiscard();
   },
-  page_message_box: function (text, style) {
-    return self.sortJob.ask({ kind: 'messageBox', text: UTF8ToString(text), style: style });
+  page_message_box: function (text, size, style) {
+    // All of it, NUL bytes of the line included, where UTF8ToString would stop at the first.
+    const shown = new TextDecoder().decode(HEAPU8.subarray(text, text + size));
+    return self.sortJob.ask({ kind: 'messageBox', text: shown, style: style });
   },
   page_progress: function (text, step) {
     return self.sortJob.progress(UTF8ToString(text), step);

@@ -9,7 +9,9 @@ PageSortServices::~PageSortServices() {
     if (progressShown_) page_progress_close();
 }
 
-int PageSortServices::messageBox(const std::string& text, int style) { return page_message_box(text.c_str(), style); }
+int PageSortServices::messageBox(const std::string& text, int style) {
+    return page_message_box(text.data(), static_cast<int>(text.size()), style);
+}
 
 void PageSortServices::endProgram() { page_end_program(); }
 
