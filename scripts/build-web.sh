@@ -10,4 +10,5 @@ export NODE_PATH=/usr/share/nodejs  # where Debian's em++ finds the JavaScript p
 if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then export EM_CACHE="$root/build/emscripten-cache"; fi
 emcmake cmake -S "$root" -B "$root/build/web-build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DSORT_SOURCES_WEB_FOLDER="$root/build/web" >/dev/null
-cmake --build "$root/build/web-build" -j"$(nproc)"
+# As many jobs as CMAKE_BUILD_PARALLEL_LEVEL says, else one a processor.
+cmake --build "$root/build/web-build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

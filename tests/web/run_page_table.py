@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""Runs the engine's differential table through the page's worker in one browser.
+
+The page's folder (build/web) is served at /, this folder's test pages at /tests/, and the folder
+of the cases (page-cases.json, written by write_page_cases) at /cases/. Prints each failing case
+by its name, then "N passed, N failed"; exits 1 when a case failed or the table did not run.
+"""
+import argparse
+import pathlib
+import sys
+import time
+
+import browsers
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("browser", choices=("chromium", "firefox"))
+    parser.add_argument("--page", required=True, type=pathlib.Path, help="the page's folder, build/web")
+    parser.add_argument("--cases", required=True, type=pathlib.Path, help="page-cases.json")
+    parser.add_argument("--only", help="SEED:ROUND: this case alone")
+    parser.add_argument("--failures", type=int, default=60, help="how many failing cases to list")
+    parser.add_argument("--timeout", type=int, default=900, help="seconds the whole table may take")
+    arguments = parser.parse_args()
+    sys.stdout.reconfigure(errors="backslashreplace")
+
+    if not (arguments.page / "sort-worker.js").is_file() or not (arguments.page / "sort-engine.wasm").is_file():
+        print(f"{arguments.page} holds no page built with scripts/build-web.sh", file=sys.stderr)
+        return 1
+    mounts = browsers.page_mounts(arguments.page, cases=arguments.cases.resolve().parent)
+    started = time.monotonic()
+    with browsers.serving(mounts) as address:
+        url = f"{address}/tests/page-table.html?cases=/cases/{arguments.cases.name}"
+        url += f"&failures={arguments.failures}"
+        if arguments.only:
+            url += f"&only={arguments.only}"
+        if arguments.browser == "chromium":
+            with browsers.chromium() as driver:
+                outcome = browsers.wait_for_outcome(driver, url, arguments.timeout)
+        else:
+            outcome = browsers.firefox_outcome(url, arguments.timeout)
+    seconds = time.monotonic() - started
+
+    for failure in outcome.get("failures", []):
+        print(f"FAILED {failure}")
+    for note in outcome.get("notes", []):
+        print(note)
+    passed, failed = outcome.get("passed", 0), outcome.get("failed", 0)
+    if not outcome.get("finished"):
+        failed = max(failed, 1)
+    print(f"{arguments.browser}: the whole run took {seconds:.1f} s")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
