@@ -12,8 +12,6 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
-# Wide enough that Form1 is laid out as designed, not flowing within a narrow view.
-WINDOW_SIZE = (1024, 768)
 
 
 @contextlib.contextmanager
@@ -37,11 +35,10 @@ def serving(folder):
 
 
 @contextlib.contextmanager
-def chromium(language=None, downloads=None, prefs=None, flags=()):
+def chromium(language=None, prefs=None, flags=()):
     """A fresh headless Chromium with a profile of its own.
 
     language   the browser's preferred language ("ja"), as navigator.language says it
-    downloads  the folder downloads go to, without asking
     prefs      more of the profile's preferences ({"webkit.webprefs.minimum_font_size": 20})
     flags      more command-line switches ("--force-dark-mode")
     """
@@ -51,7 +48,7 @@ def chromium(language=None, downloads=None, prefs=None, flags=()):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-                 "--no-first-run", "--disable-sync", "--window-size=%d,%d" % WINDOW_SIZE, *flags):
+                 "--no-first-run", "--disable-sync", *flags):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to start as root
@@ -59,14 +56,10 @@ def chromium(language=None, downloads=None, prefs=None, flags=()):
     if language:
         options.add_argument(f"--lang={language}")
         profile["intl.accept_languages"] = language
-    if downloads:
-        profile.update({"download.default_directory": str(downloads), "download.prompt_for_download": False})
     if profile:
         options.add_experimental_option("prefs", profile)
     driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
     try:
-        if downloads:
-            driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
         yield driver
     finally:
         driver.quit()

@@ -19,6 +19,8 @@ import form1_launch
 
 PAGE = pathlib.Path(os.environ.get("SORT_SOURCES_WEB_PAGE", form1_launch.ROOT / "build" / "web"))
 TIMEOUT = 30  # seconds for anything the page does after a user's action
+# Wide enough that Form1 is laid out as designed, not flowing within a narrow view.
+WINDOW_SIZE = (1024, 768)
 
 # A picker that answers as a user would: with the file the test put into a file input of its own
 # (a real file from the test's folder), or dismissed. It records what Browse asked for.
@@ -99,7 +101,10 @@ class PageTestCase(unittest.TestCase):
         self.folder = pathlib.Path(cleanup.enter_context(tempfile.TemporaryDirectory(prefix="form1-files-")))
         self.downloads = pathlib.Path(cleanup.enter_context(tempfile.TemporaryDirectory(prefix="form1-downloads-")))
         self.driver = cleanup.enter_context(
-            form1_launch.chromium(language=self.language, downloads=self.downloads, prefs=self.prefs, flags=self.flags))
+            form1_launch.chromium(language=self.language, prefs=self.prefs, flags=self.flags))
+        self.driver.set_window_size(*WINDOW_SIZE)
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": str(self.downloads)})
         self.open_page()
 
     def open_page(self):
