@@ -175,17 +175,30 @@ class SortJob {
 
 let engine = null;
 
-// Stored files that no lock guards are what a page closed in the middle left behind.
+// A page just closed may let go of its stored file a little after its lock: the file is tried
+// again a few times, for as long as such a page takes to go.
+async function removeLeftover(root, name) {
+  for (let tries = 0; tries < 20; ++tries) {
+    try {
+      await root.removeEntry(name);
+      return;
+    } catch (exception) {
+      if (!exception || exception.name !== 'NoModificationAllowedError') return;  // gone already, or no storage
+    }
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+}
+
+// Stored files are what a page closed in the middle left behind, once no lock guards them. A
+// page just reloaded may hold its lock a little longer than it takes this one to start, and a
+// page in another tab holds it while it sorts or its download reads the file: each goes as soon
+// as its lock is free, without holding up this page's start.
 async function clearLeftovers() {
   try {
     const root = await navigator.storage.getDirectory();
     const names = [];
     for await (const name of root.keys()) if (name.startsWith(kStoredPrefix)) names.push(name);
-    for (const name of names) {
-      await navigator.locks.request(name, { ifAvailable: true }, async (lock) => {
-        if (lock) await root.removeEntry(name).catch(() => {});
-      });
-    }
+    for (const name of names) navigator.locks.request(name, () => removeLeftover(root, name)).catch(() => {});
   } catch (exception) {
     // No storage for the page: nothing can be left over.
   }

@@ -1,0 +1,567 @@
+"""Form1 of the browser page in Chromium, as a user meets it: its layout and keys, choosing a file,
+the questions and messages of a sort, the progress window, the downloaded file and the page's storage.
+"""
+import pathlib
+import tempfile
+import time
+import unittest
+
+from selenium.webdriver.common.keys import Keys
+
+from form1_page import PageTestCase
+
+CAPTION = "Sort sorces in descending order"
+LABEL = ("Enter the full path to the text file to sort in descending order of the number of source word, phrase or "
+         "sentence characters:")
+INVITATION = "Enter or browse a file name to sort"
+ENDED = "Sort Sources has ended. Reload the page to start it again."
+CHOOSE_FIRST = "No file has been chosen yet. Press Browse to choose the text file to sort, or enter its full path."
+
+# A glossary whose lines come out in another order, with lines that begin with a TAB or have none.
+GLOSSARY = (b"a\tone\r\n"
+            b"abc\tthree\r\n"
+            b"\tbegins with a tab\r\n"
+            b"no tab first\r\n"
+            b"ab\ttwo\r\n"
+            b"no tab second\r\n")
+GLOSSARY_SORTED = (b"abc\tthree\r\n"
+                   b"ab\ttwo\r\n"
+                   b"a\tone\r\n"
+                   b"\tbegins with a tab\r\n"
+                   b"no tab first\r\n"
+                   b"no tab second\r\n")
+GLOSSARY_QUESTIONS = [
+    "No tab is found in the line [no tab first] which can not be descended. Continue or not?",
+    "No tab is found in the line [no tab second] which can not be descended. Continue or not?",
+]
+SORTED_AND_SAVED = "glossary_sorted.txt was successfully sorted and saved."
+
+# Each control of the design in twips (1/1440 inch): at 100 %, a CSS pixel is 15 twips.
+DESIGN = {
+    "Label1": (240, 120, 9735, 375),
+    "Text1": (120, 600, 9495, 420),
+    "Command1": (9720, 720, 855, 300),
+    "Command2": (7320, 1200, 855, 300),
+    "Command3": (8400, 1200, 855, 300),
+}
+CLIENT_AREA = (10710, 1635)
+TWIPS_PER_PIXEL = 15
+
+BOXES = """
+const area = document.getElementById('Form1').getBoundingClientRect();
+const boxes = { Form1: [0, 0, area.width, area.height] };
+for (const id of arguments[0]) {
+  const box = document.getElementById(id).getBoundingClientRect();
+  boxes[id] = [box.left - area.left, box.top - area.top, box.width, box.height];
+}
+return boxes;
+"""
+
+# Where each control's text lies, against its own box: a text that does not fit shows outside it.
+TEXT_OUTSIDE_ITS_BOX = """
+const outside = {};
+for (const id of ['Label1', 'Command1', 'Command2', 'Command3']) {
+  const control = document.getElementById(id);
+  const box = control.getBoundingClientRect();
+  const range = document.createRange();
+  range.selectNodeContents(control);
+  const text = range.getBoundingClientRect();
+  if (text.left < box.left - 0.5 || text.right > box.right + 0.5 || text.top < box.top - 0.5 || text.bottom > box.bottom + 0.5) {
+    outside[id] = [text.left, text.top, text.right, text.bottom, 'in', box.left, box.top, box.right, box.bottom];
+  }
+}
+return outside;
+"""
+
+
+class Form1AsDesigned(PageTestCase):
+    def test_the_client_area_and_every_control_are_placed_as_designed_at_100_percent(self):
+        boxes = self.script(BOXES, list(DESIGN))
+        expected = {"Form1": (0, 0, CLIENT_AREA[0] / TWIPS_PER_PIXEL, CLIENT_AREA[1] / TWIPS_PER_PIXEL)}
+        expected.update({name: tuple(twips / TWIPS_PER_PIXEL for twips in box) for name, box in DESIGN.items()})
+        self.assertEqual(expected["Form1"], (0, 0, 714, 109))
+        for name, box in expected.items():
+            with self.subTest(control=name):
+                for seen, designed in zip(boxes[name], box):
+                    self.assertAlmostEqual(seen, designed, delta=0.5, msg=f"{name} is at {boxes[name]}, not {box}")
+
+    def test_the_window_shows_the_design_texts(self):
+        self.assertEqual(self.driver.title, CAPTION)
+        self.assertEqual(self.element("Form1Caption").text, CAPTION)
+        self.assertEqual(self.element("Label1").text, LABEL)
+        self.assertEqual(self.element("Text1").get_property("value"), INVITATION)
+        self.assertEqual([self.element(id).text for id in ("Command1", "Command2", "Command3")],
+                         ["Browse", "Sort", "Cancel"])
+
+    def test_every_text_fits_its_control(self):
+        self.assertEqual(self.script(TEXT_OUTSIDE_ITS_BOX), {})
+
+    def test_text1_has_the_focus_at_start_with_its_invitation_selected(self):
+        selection = self.script("const text = document.getElementById('Text1');"
+                                "return [document.activeElement.id, text.selectionStart, text.selectionEnd];")
+        self.assertEqual(selection, ["Text1", 0, len(INVITATION)])
+        self.keys("list.txt")
+        self.assertEqual(self.element("Text1").get_property("value"), "list.txt")
+
+    def test_tab_moves_through_text1_browse_sort_cancel_and_shift_tab_back(self):
+        order = ["Text1", "Command1", "Command2", "Command3"]
+        forward = ["Text1"]
+        for _ in order[1:]:
+            self.keys(Keys.TAB)
+            forward.append(self.script("return document.activeElement.id"))
+        self.assertEqual(forward, order)
+        backward = []
+        for _ in order[1:]:
+            self.shift_tab()
+            backward.append(self.script("return document.activeElement.id"))
+        self.assertEqual(backward, ["Command2", "Command1", "Text1"])
+        # Tab into Text1 selects its text, as at start.
+        self.assertEqual(self.script("const text = document.getElementById('Text1');"
+                                     "return [text.selectionStart, text.selectionEnd];"), [0, len(INVITATION)])
+
+
+class EndingTheProgram(PageTestCase):
+    def assert_ended(self):
+        self.assertEqual(self.wait_until(self.has_ended, "the page says the program has ended"), ENDED)
+        self.assertEqual(self.script("return document.activeElement.id"), "ended")
+        self.assertEqual(self.open_dialogs(), 0)
+
+    def test_esc_in_any_control_is_cancel_and_ends_the_program(self):
+        for control in ("Text1", "Command1", "Command2", "Command3"):
+            with self.subTest(focus=control):
+                self.open_page()
+                self.script("document.getElementById(arguments[0]).focus()", control)
+                self.keys(Keys.ESCAPE)
+                self.assert_ended()
+
+    def test_cancel_pressed_ends_the_program(self):
+        self.element("Command3").click()
+        self.assert_ended()
+
+    def test_enter_on_the_focused_cancel_button_ends_the_program(self):
+        self.script("document.getElementById('Command3').focus()")
+        self.keys(Keys.ENTER)
+        self.assert_ended()
+
+    def test_the_ended_page_takes_no_more_keys(self):
+        self.keys(Keys.ESCAPE)
+        self.assert_ended()
+        self.keys(Keys.ENTER, Keys.TAB, Keys.ENTER)
+        self.assertEqual(self.open_dialogs(), 0)
+        self.assertEqual(self.has_ended(), ENDED)
+
+
+class EnterKey(PageTestCase):
+    def test_enter_in_text1_presses_nothing(self):
+        self.keys("glossary.txt", Keys.ENTER)
+        self.assertEqual(self.open_dialogs(), 0)
+        self.assertFalse(self.has_ended())
+        self.assertEqual(self.element("Text1").get_property("value"), "glossary.txt")
+
+    def test_enter_on_the_focused_sort_button_sorts(self):
+        self.script("document.getElementById('Command2').focus()")
+        self.keys(Keys.ENTER)
+        self.assertEqual(self.message(), {"caption": "Sort Sources", "text": CHOOSE_FIRST, "buttons": ["OK"]})
+
+    def test_enter_on_the_focused_browse_button_opens_the_picker(self):
+        self.use_fake_picker()
+        self.answer_picker_with(self.write_file("glossary.txt", GLOSSARY))
+        self.script("document.getElementById('Command1').focus()")
+        self.keys(Keys.ENTER)
+        self.wait_until(lambda: self.element("Text1").get_property("value") == "glossary.txt", "Text1 names the file")
+        self.assertEqual(len(self.script("return window.pickerCalls")), 1)
+
+
+class ChoosingTheFile(PageTestCase):
+    def sort_glossary_answering_ok(self):
+        self.sort()
+        for question in GLOSSARY_QUESTIONS:
+            self.assertEqual(self.message()["text"], question)
+            self.answer("OK")
+        self.assertEqual(self.message()["text"], SORTED_AND_SAVED)
+        self.answer("OK")
+        self.assertEqual(self.downloaded("glossary_sorted.txt"), GLOSSARY_SORTED)
+
+    def test_a_file_chosen_in_the_file_input_is_named_in_text1_and_sorted(self):
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.assertEqual(self.element("Text1").get_property("value"), "glossary.txt")
+        self.sort_glossary_answering_ok()
+
+    def test_browse_asks_the_picker_for_text_files_and_sorts_the_file_it_answers(self):
+        self.use_fake_picker()
+        self.answer_picker_with(self.write_file("glossary.txt", GLOSSARY))
+        self.element("Command1").click()
+        self.wait_until(lambda: self.element("Text1").get_property("value") == "glossary.txt", "Text1 names the file")
+        self.assertEqual(self.script("return window.pickerCalls"), [{
+            "types": [{"description": "テキストファイル (*.txt)", "accept": {"text/plain": [".txt"]}}],
+            "excludeAcceptAllOption": False,
+            "multiple": False,
+            "startsInTheFileChosenLast": False,
+        }])
+        self.sort_glossary_answering_ok()
+
+    def test_browse_again_opens_the_picker_where_the_file_chosen_last_is(self):
+        self.use_fake_picker()
+        self.answer_picker_with(self.write_file("first.txt", GLOSSARY))
+        self.element("Command1").click()
+        self.wait_until(lambda: self.element("Text1").get_property("value") == "first.txt", "Text1 names the file")
+        self.answer_picker_with(self.write_file("glossary.txt", GLOSSARY))
+        self.element("Command1").click()
+        self.wait_until(lambda: self.element("Text1").get_property("value") == "glossary.txt", "Text1 names the file")
+        self.assertEqual([call["startsInTheFileChosenLast"] for call in self.script("return window.pickerCalls")],
+                         [False, True])
+        self.sort_glossary_answering_ok()
+
+    def test_a_dismissed_picker_changes_nothing(self):
+        self.use_fake_picker()
+        self.script("window.pickerAnswer = 'dismiss'")
+        self.element("Command1").click()
+        self.wait_until(lambda: self.script("return window.pickerCalls.length") == 1, "the picker is asked")
+        self.assertEqual(self.element("Text1").get_property("value"), INVITATION)
+        self.sort()
+        self.assertEqual(self.message()["text"], CHOOSE_FIRST)
+
+    def test_a_file_dropped_anywhere_on_the_page_is_chosen_and_sorted(self):
+        asked = self.drop(self.write_file("glossary.txt", GLOSSARY), on="Label1")
+        self.assertEqual(asked, {"dropEffect": "copy", "taken": True, "openedInPlace": False})
+        self.assertEqual(self.element("Text1").get_property("value"), "glossary.txt")
+        self.sort_glossary_answering_ok()
+
+    def test_a_file_dropped_onto_text1_replaces_what_was_typed(self):
+        self.keys("typed.txt")
+        self.drop(self.write_file("glossary.txt", GLOSSARY), on="Text1")
+        self.assertEqual(self.element("Text1").get_property("value"), "glossary.txt")
+        self.sort_glossary_answering_ok()
+
+
+class Questions(PageTestCase):
+    def test_each_line_without_a_tab_is_asked_about_in_turn_as_a_question(self):
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.sort()
+        for question in GLOSSARY_QUESTIONS:
+            self.assertEqual(self.message(), {"caption": "Sort Sources", "text": question, "buttons": ["OK", "Cancel"]})
+            self.assertEqual(self.script("return document.activeElement.textContent"), "OK")
+            self.answer("OK")
+        self.assertEqual(self.message(), {"caption": "Sort Sources", "text": SORTED_AND_SAVED, "buttons": ["OK"]})
+        self.answer("OK")
+        self.assertEqual(self.downloaded("glossary_sorted.txt"), GLOSSARY_SORTED)
+        self.assertEqual(self.wait_until(self.has_ended, "the program ends"), ENDED)
+
+    def test_cancel_at_a_question_stops_with_nothing_downloaded_and_sort_works_again(self):
+        for cancel in ("the Cancel button", "Esc"):
+            with self.subTest(cancel=cancel):
+                self.open_page()
+                self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+                self.sort()
+                self.assertEqual(self.message()["text"], GLOSSARY_QUESTIONS[0])
+                self.answer("OK")
+                self.assertEqual(self.message()["text"], GLOSSARY_QUESTIONS[1])
+                if cancel == "Esc":
+                    self.keys(Keys.ESCAPE)
+                else:
+                    self.answer("Cancel")
+                self.sort_has_returned()
+                self.assertFalse(self.has_ended())
+                self.assert_nothing_downloaded()
+                self.assertEqual(self.stored_names(), [])
+                self.assertEqual(self.element("Text1").get_property("value"), "glossary.txt")
+                self.sort()
+                self.assertEqual(self.message()["text"], GLOSSARY_QUESTIONS[0])
+                self.answer("Cancel")
+                self.sort_has_returned()
+
+    def test_form1_takes_no_input_while_a_question_is_open(self):
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.sort()
+        self.message_box()
+        self.script("document.getElementById('Command3').click()")
+        self.keys(Keys.TAB, Keys.TAB, Keys.TAB)
+        self.assertFalse(self.has_ended())
+        self.assertEqual(self.message()["text"], GLOSSARY_QUESTIONS[0])
+
+
+class NamesThatAreNoChosenFile(PageTestCase):
+    def test_a_typed_name_is_refused_as_a_page_sorts_only_a_file_chosen_or_dropped(self):
+        self.keys("/home/user/glossary.txt")
+        self.sort()
+        self.assertEqual(self.message(), {
+            "caption": "Sort Sources",
+            "text": "/home/user/glossary.txt\n"
+                    "could not be opened: a web page can sort only a file chosen with Browse or dropped onto the "
+                    "page, not a name typed into it.\n"
+                    "Nothing was saved, and no file was changed.",
+            "buttons": ["OK"],
+        })
+        self.answer("OK")
+        self.sort_has_returned()
+        self.assertFalse(self.has_ended())
+
+    def test_a_chosen_file_whose_name_was_typed_over_is_not_sorted(self):
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.script("document.getElementById('Text1').select()")
+        self.keys("other.txt")
+        self.sort()
+        self.assertTrue(self.message()["text"].startswith("other.txt\ncould not be opened: a web page can sort only"))
+
+    def test_the_untouched_or_an_empty_name_asks_for_a_file_first(self):
+        for shown in ("the untouched invitation", "an emptied text box", "spaces alone"):
+            with self.subTest(text1=shown):
+                self.open_page()
+                if shown == "an emptied text box":
+                    self.keys(Keys.DELETE)
+                elif shown == "spaces alone":
+                    self.keys("   ")
+                self.sort()
+                self.assertEqual(self.message(), {"caption": "Sort Sources", "text": CHOOSE_FIRST, "buttons": ["OK"]})
+                self.answer("OK")
+                self.sort_has_returned()
+                self.assertFalse(self.has_ended())
+
+    def test_the_invitation_typed_again_names_a_file_of_that_name(self):
+        self.keys(Keys.DELETE, INVITATION)
+        self.sort()
+        self.assertTrue(self.message()["text"].startswith(INVITATION + "\ncould not be opened: "))
+
+
+class FileChangedAfterItWasChosen(PageTestCase):
+    def test_a_file_rewritten_after_it_was_chosen_is_not_sorted_and_sort_works_again(self):
+        path = self.write_file("glossary.txt", GLOSSARY)
+        self.choose_in_file_input(path)
+        path.write_bytes(b"z\tchanged since it was chosen\r\n")
+        self.sort()
+        self.assertEqual(self.message(), {
+            "caption": "Sort Sources",
+            "text": "glossary.txt\n"
+                    "could not be read: the browser can no longer read it; it may have been changed, moved or deleted "
+                    "since it was chosen. Choose it again.\n"
+                    "Nothing was saved, and no file was changed.",
+            "buttons": ["OK"],
+        })
+        self.answer("OK")
+        self.sort_has_returned()
+        self.assert_nothing_downloaded()
+        self.assertEqual(self.stored_names(), [])
+        self.choose_in_file_input(path)
+        self.sort()
+        self.assertEqual(self.message()["text"], SORTED_AND_SAVED)
+        self.answer("OK")
+        self.assertEqual(self.downloaded("glossary_sorted.txt"), b"z\tchanged since it was chosen\r\n")
+
+
+
+def write_long_glossary(path, size=192 << 20):
+    """A glossary of short lines, long enough that its sort takes a few seconds."""
+    lines = b"".join(b"w%05d\tt\r\n" % i for i in range(100_000))
+    with open(path, "wb") as out:
+        while out.tell() < size:
+            out.write(lines)
+    return path
+
+
+# When the user pressed Sort and when the progress window opened, by the page's clock.
+WATCH_THE_PROGRESS_WINDOW = """
+window.progressTimes = {};
+document.getElementById('Command2').addEventListener('click', () => { progressTimes.sortPressed = performance.now(); },
+                                                      { capture: true });
+const progress = document.getElementById('progressWindow');
+new MutationObserver(() => {
+  if (progress.open && progressTimes.opened === undefined) progressTimes.opened = performance.now();
+}).observe(progress, { attributes: true, attributeFilter: ['open'] });
+"""
+
+PROGRESS_SHOWN = """
+const progress = document.getElementById('progressWindow');
+if (!progress.open) return null;
+return {
+  caption: progress.querySelector('.caption').textContent,
+  text: document.getElementById('progressText').textContent,
+  step: document.getElementById('progressBar').value,
+  steps: document.getElementById('progressBar').max,
+  buttons: [...progress.querySelectorAll('button')].map((button) => button.textContent),
+  focus: document.activeElement.id,
+};
+"""
+
+
+class LongSortTestCase(PageTestCase):
+    """Cases that sort a file long enough to show the progress window."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls._long = tempfile.TemporaryDirectory(prefix="form1-long-")
+        cls.long_glossary = write_long_glossary(pathlib.Path(cls._long.name) / "long.txt")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._long.cleanup()
+        super().tearDownClass()
+
+    def progress_window(self):
+        return self.wait_until(lambda: self.script(PROGRESS_SHOWN), "the progress window opens")
+
+
+class ProgressWindow(LongSortTestCase):
+    def test_a_long_sort_shows_the_progress_window_once_it_has_run_half_a_second(self):
+        self.choose_in_file_input(self.long_glossary)
+        self.script(WATCH_THE_PROGRESS_WINDOW)
+        self.sort()
+        shown = self.progress_window()
+        step = shown.pop("step")
+        self.assertEqual(shown, {"caption": "Sort Sources", "text": "Sorting long.txt \u2026", "steps": 1000,
+                                 "buttons": ["Cancel"], "focus": "progressCancel"})
+        self.assertTrue(0 <= step <= 1000, step)
+        times = self.script("return window.progressTimes")
+        self.assertGreaterEqual(times["opened"] - times["sortPressed"], 500)
+        later = self.wait_until(lambda: (self.script(PROGRESS_SHOWN) or {}).get("step", 0) > step, "the bar moves on")
+        self.assertTrue(later)
+        self.element("progressCancel").click()
+        self.sort_has_returned()
+
+    def test_cancel_in_the_progress_window_stops_with_nothing_downloaded_nor_stored(self):
+        for cancel in ("the Cancel button", "Esc"):
+            with self.subTest(cancel=cancel):
+                self.open_page()
+                self.choose_in_file_input(self.long_glossary)
+                self.sort()
+                self.progress_window()
+                if cancel == "Esc":
+                    self.keys(Keys.ESCAPE)
+                else:
+                    self.element("progressCancel").click()
+                self.sort_has_returned()
+                self.assertEqual(self.open_dialogs(), 0)  # a stop says nothing
+                self.assertFalse(self.has_ended())
+                self.assert_nothing_downloaded()
+                self.assertEqual(self.stored_names(), [])
+                # Sort works again at once.
+                self.sort()
+                self.progress_window()
+                self.element("progressCancel").click()
+                self.sort_has_returned()
+                self.assertEqual(self.stored_names(), [])
+
+    def test_a_short_sort_shows_no_progress_window(self):
+        self.choose_in_file_input(self.write_file("glossary.txt", b"ab\tx\r\na\ty\r\n"))
+        self.script(WATCH_THE_PROGRESS_WINDOW)
+        self.sort()
+        self.assertEqual(self.message()["text"], SORTED_AND_SAVED)
+        self.assertEqual(self.script("return window.progressTimes.opened ?? null"), None)
+
+
+class ReloadInTheMiddleOfASort(LongSortTestCase):
+    def assert_storage_empties_at_the_next_start(self):
+        self.open_page()
+        self.wait_until(lambda: self.stored_names() == [], "the page's storage is empty again", timeout=10)
+
+    def test_a_reload_while_a_question_is_open_leaves_nothing_in_storage(self):
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.sort()
+        self.message_box()
+        self.assertEqual(len(self.stored_names()), 1)  # the sorted file's place, made as the sort starts
+        self.assert_storage_empties_at_the_next_start()
+        self.assert_nothing_downloaded()
+
+    def test_a_reload_while_the_sorted_file_is_written_leaves_nothing_in_storage(self):
+        self.choose_in_file_input(self.long_glossary)
+        self.sort()
+        self.wait_until(lambda: (self.script(PROGRESS_SHOWN) or {}).get("step", 0) > 600, "the sorted file is written")
+        self.assert_storage_empties_at_the_next_start()
+        self.assert_nothing_downloaded()
+
+
+# An unmarked file in Shift_JIS: 日本語 (3 characters, 6 bytes) before a TAB, "abcd" before a TAB,
+# and 日本語 without one.
+SHIFT_JIS = (b"\x93\xfa\x96\x7b\x8c\xea\tja\r\n"
+             b"abcd\ten\r\n"
+             b"\x93\xfa\x96\x7b\x8c\xea\r\n")
+
+
+class JapaneseBrowser(PageTestCase):
+    language = "ja"
+
+    def test_an_unmarked_shift_jis_file_is_read_as_shift_jis(self):
+        self.assertEqual(self.script("return navigator.language"), "ja")
+        self.choose_in_file_input(self.write_file("日本語.txt", SHIFT_JIS))
+        self.assertEqual(self.element("Text1").get_property("value"), "日本語.txt")
+        self.sort()
+        self.assertEqual(self.message()["text"],
+                         "No tab is found in the line [日本語] which can not be descended. Continue or not?")
+        self.answer("OK")
+        self.assertEqual(self.message()["text"], "日本語_sorted.txt was successfully sorted and saved.")
+        self.answer("OK")
+        # 4 characters before the TAB come before 3.
+        self.assertEqual(self.downloaded("日本語_sorted.txt"),
+                         b"abcd\ten\r\n\x93\xfa\x96\x7b\x8c\xea\tja\r\n\x93\xfa\x96\x7b\x8c\xea\r\n")
+
+
+class EnglishBrowser(PageTestCase):
+    language = "en-US"
+
+    def test_the_same_bytes_are_read_as_utf_8(self):
+        self.assertEqual(self.script("return navigator.language"), "en-US")
+        self.choose_in_file_input(self.write_file("glossary.txt", SHIFT_JIS))
+        self.sort()
+        # As UTF-8, each byte that does not decode is one character, shown as U+FFFD; 0x7B is "{".
+        self.assertEqual(self.message()["text"],
+                         "No tab is found in the line [\ufffd\ufffd\ufffd{\ufffd\ufffd] which can not be descended. "
+                         "Continue or not?")
+        self.answer("OK")
+        self.assertEqual(self.message()["text"], SORTED_AND_SAVED)
+        self.answer("OK")
+        # 6 characters before the TAB come before 4: the lines keep their order.
+        self.assertEqual(self.downloaded("glossary_sorted.txt"), SHIFT_JIS)
+
+
+
+class AccessibilityTree(LongSortTestCase):
+    """What a screen reader is told, from Chromium's accessibility tree."""
+
+    def nodes(self, role):
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        found = []
+        for node in tree:
+            if node.get("ignored") or node.get("role", {}).get("value") != role:
+                continue
+            found.append({
+                "name": node.get("name", {}).get("value"),
+                "description": node.get("description", {}).get("value"),
+                "value": node.get("value", {}).get("value"),
+                **{each["name"]: each["value"].get("value") for each in node.get("properties", [])},
+            })
+        return found
+
+    def test_text1_is_named_by_label1_and_the_buttons_by_their_texts(self):
+        [text1] = self.nodes("textbox")
+        self.assertEqual(text1["name"], LABEL)
+        self.assertTrue(text1["focused"])
+        self.assertEqual([each["name"] for each in self.nodes("button")], ["Browse", "Sort", "Cancel"])
+
+    def test_a_message_box_is_a_modal_alert_dialog_named_by_the_caption_and_described_by_its_text(self):
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.sort()
+        self.message_box()
+        [box] = self.nodes("alertdialog")
+        self.assertEqual((box["name"], box["description"], box["modal"]),
+                         ("Sort Sources", GLOSSARY_QUESTIONS[0], True))
+        # Under a modal box, Form1's controls are out of reach: only the box's buttons are there.
+        self.assertEqual([each["name"] for each in self.nodes("button")], ["OK", "Cancel"])
+        self.answer("Cancel")
+
+    def test_the_progress_bar_is_named_by_the_file_being_sorted_and_has_its_value(self):
+        self.choose_in_file_input(self.long_glossary)
+        self.sort()
+        self.progress_window()
+        before = self.script("return document.getElementById('progressBar').value")
+        [bar] = self.nodes("progressbar")
+        after = self.script("return document.getElementById('progressBar').value")
+        self.assertEqual((bar["name"], bar["valuemin"], bar["valuemax"]), ("Sorting long.txt \u2026", 0, 1000))
+        self.assertTrue(before <= bar["value"] <= after, (before, bar["value"], after))
+        [window] = self.nodes("dialog")
+        self.assertEqual((window["name"], window["modal"]), ("Sort Sources", True))
+        self.element("progressCancel").click()
+        self.sort_has_returned()
+
+
+if __name__ == "__main__":
+    unittest.main()
