@@ -18,14 +18,6 @@ const char* nameOf(sorting::SortOutcome outcome) {
     }
     return "Failed";
 }
-
-// Code page 932, counted by the engine's own tables. Its lines are shown in the questions through
-// the C library's converter, which in the browser knows the encoding as Shift_JIS alone.
-sorting::TextEncoding japaneseText() {
-    sorting::TextEncoding encoding = sorting::TextEncoding::shiftJis();
-    encoding.name = "SHIFT_JIS";
-    return encoding;
-}
 }  // namespace
 
 // How Text1's text names the file: as typed, as the chosen file's name, or not at all.
@@ -38,7 +30,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sortFile(const char* shown, int how,
     const std::string name = how == chosenName ? std::string(shown)
                              : how == typedName ? typed_name::cleaned(shown)
                                                 : std::string();
-    page::PageSortServices services(name, japanese != 0 ? japaneseText() : sorting::TextEncoding::utf8());
+    page::PageSortServices services(name, japanese != 0 ? sorting::TextEncoding::shiftJis() : sorting::TextEncoding::utf8());
     sorting::SortOptions options;
     options.threads = 1;  // the worker is one thread, and the page's files answer on it alone
     return nameOf(sorting::runSortCommand(std::filesystem::path(std::u8string(name.begin(), name.end())), services, options));
