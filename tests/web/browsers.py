@@ -83,21 +83,29 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 
 
 @contextlib.contextmanager
-def chromium(language=None):
-    """A fresh headless Chromium driven by Selenium; `language` ("ja") sets navigator.language."""
+def chromium(language=None, prefs=None, flags=()):
+    """A fresh headless Chromium driven by Selenium, with a profile of its own.
+
+    language   the browser's preferred language ("ja"), as navigator.language says it
+    prefs      more of the profile's preferences ({"webkit.webprefs.minimum_font_size": 20})
+    flags      more command-line switches ("--force-dark-mode")
+    """
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-                 "--no-first-run", "--disable-sync"):
+                 "--no-first-run", "--disable-sync", *flags):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to start as root
+    profile = dict(prefs or {})
     if language:
         options.add_argument(f"--lang={language}")
-        options.add_experimental_option("prefs", {"intl.accept_languages": language})
+        profile["intl.accept_languages"] = language
+    if profile:
+        options.add_experimental_option("prefs", profile)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
     try:
