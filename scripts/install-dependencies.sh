@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever is missing: with --program only what building and
-# starting the program needs, otherwise everything the tests need too. Runs apt-get as root
-# (through sudo when not root).
+# starting the program needs, with --web what building and serving the browser page needs,
+# otherwise everything the tests need too. Runs apt-get as root (through sudo when not root).
 set -euo pipefail
 
 program=(cmake make g++ pkg-config qt6-base-dev qt6-wayland libgl-dev fonts-noto-cjk xvfb xauth)
+web=(cmake make emscripten nodejs python3)
 tests=(libgtest-dev googletest clang libclang-rt-14-dev mingw-w64 wine wine64 locales
-       desktop-file-utils appstream dpkg-dev xdotool x11-utils weston nsis binutils)
-packages=("${program[@]}")
-[ "${1:-}" = "--program" ] || packages+=("${tests[@]}")
+       desktop-file-utils appstream dpkg-dev xdotool x11-utils weston nsis binutils
+       chromium chromium-driver python3-selenium firefox-esr npm)
+case "${1:-}" in
+  --program) packages=("${program[@]}") ;;
+  --web) packages=("${web[@]}") ;;
+  *) packages=("${program[@]}" "${web[@]}" "${tests[@]}") ;;
+esac
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -23,6 +28,6 @@ if ((${#missing[@]})); then
 fi
 
 # Wine takes the Japanese ANSI code page (932) from this locale, and needs it to name files in Japanese.
-if [ "${1:-}" != "--program" ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+if [ -z "${1:-}" ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   as_root localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi

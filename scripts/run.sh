@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds the program and starts it. With --web: builds the browser page
+# instead and serves it at http://127.0.0.1:8000/ (Ctrl+C stops the server).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = "--web" ]; then
+  "$root/scripts/build-web.sh"
+  echo "Open http://127.0.0.1:8000/ in a browser on this computer."
+  exec python3 "$root/scripts/serve_web.py" "$root/build/web" --port "${PORT:-8000}"
+fi
 "$root/scripts/install-dependencies.sh" --program
 cmake -S "$root" -B "$root/build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$root/build/linux" --target sort-sources -j"$(nproc)"

@@ -1,0 +1,231 @@
+// The page's worker: runs the engine's Sort command on the chosen file, away from the page's
+// main thread, which shows the questions and the progress while the worker waits for its answer.
+// The sorted file is written into the browser's storage for the page (the origin-private file
+// system), under a name of its own that a Web Lock of the same name guards while the file is in
+// use; whatever no lock guards is left over from a page closed in the middle, and goes at start.
+'use strict';
+
+importScripts('sort-engine.js');
+
+const kStoredPrefix = 'sorting-';
+// The chosen file is read in windows this large: the browser's synchronous reads are slow in
+// small pieces, and two windows are all the engine's readings come back to.
+const kWindowBytes = 32 << 20;
+
+// The engine's errors for what the browser reports (page_error.h).
+const kNotChosen = -1, kNotReadable = -2, kStorageFull = -3, kStorageRefused = -4, kNotDelivered = -5,
+  kBrowserFailed = -6;
+// Text1's text, as the engine takes it (sort_entry.cpp).
+const kInvitation = 0, kTyped = 1, kChosen = 2;
+
+function errorOf(exception, otherwise) {
+  switch (exception && exception.name) {
+    case 'NotReadableError':
+    case 'NotFoundError':
+      return otherwise === kBrowserFailed ? kNotReadable : otherwise;
+    case 'QuotaExceededError':
+      return kStorageFull;
+    case 'SecurityError':
+      return kStorageRefused;
+    default:
+      return otherwise;
+  }
+}
+
+// One Sort: the chosen file, its windows read so far, the stored output, the line to the page.
+class SortJob {
+  constructor(request) {
+    this.file = request.file || null;
+    this.control = new Int32Array(request.control);
+    this.windows = [];  // at most two, the last used last
+    this.reader = null;
+    this.stored = null;     // the stored file's name
+    this.access = null;     // its synchronous access handle while it is open
+    this.outputError = kStorageRefused;
+    this.delivered = false;
+    this.releaseLock = null;
+  }
+
+  // Opens the stored output before the engine runs, as the browser opens it only asynchronously.
+  async prepareOutput() {
+    try {
+      const root = await navigator.storage.getDirectory();
+      const name = kStoredPrefix + crypto.randomUUID();
+      await new Promise((locked, failed) => {
+        navigator.locks.request(name, () => {
+          locked();
+          return new Promise((release) => { this.releaseLock = release; });
+        }).catch(failed);
+      });
+      this.stored = name;
+      const handle = await root.getFileHandle(name, { create: true });
+      this.access = await handle.createSyncAccessHandle();
+    } catch (exception) {
+      this.outputError = errorOf(exception, kStorageRefused);
+    }
+  }
+
+  // After the engine returned: a stored file that was not handed over goes.
+  async finish() {
+    this.outputDiscard();
+    if (this.stored !== null && !this.delivered) {
+      try {
+        const root = await navigator.storage.getDirectory();
+        await root.removeEntry(this.stored);
+      } catch (exception) {
+        // Nothing to remove, or the storage went: the next start clears what is left.
+      }
+      if (this.releaseLock) this.releaseLock();
+    }
+    // A delivered file stays, with its lock, while the download may read it: until the page goes.
+  }
+
+  read(offset, heap, buffer, size) {
+    try {
+      let done = 0;
+      while (done < size && offset + done < this.file.size) {
+        const at = offset + done;
+        const window = this.windowAt(at);
+        const from = at - window.start;
+        const n = Math.min(size - done, window.bytes.length - from);
+        if (n <= 0) break;
+        heap.set(window.bytes.subarray(from, from + n), buffer + done);
+        done += n;
+      }
+      return done;
+    } catch (exception) {
+      return errorOf(exception, kNotReadable);
+    }
+  }
+
+  windowAt(at) {
+    const found = this.windows.findIndex((w) => at >= w.start && at < w.start + w.bytes.length);
+    if (found >= 0) {
+      const window = this.windows[found];
+      this.windows.splice(found, 1);
+      this.windows.push(window);
+      return window;
+    }
+    if (this.reader === null) this.reader = new FileReaderSync();
+    const start = Math.floor(at / kWindowBytes) * kWindowBytes;
+    if (this.windows.length >= 2) this.windows.shift();
+    const bytes = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(start, start + kWindowBytes)));
+    const window = { start, bytes };
+    this.windows.push(window);
+    return window;
+  }
+
+  outputOpen() {
+    return this.access ? 0 : this.outputError;
+  }
+
+  outputCall(call) {
+    if (!this.access) return this.outputError;
+    try {
+      call(this.access);
+      return 0;
+    } catch (exception) {
+      return errorOf(exception, kBrowserFailed);
+    }
+  }
+
+  outputClose() {
+    const result = this.outputCall((access) => {
+      access.flush();
+      access.close();
+    });
+    this.access = null;
+    return result;
+  }
+
+  outputDiscard() {
+    if (!this.access) return;
+    try {
+      this.access.close();
+    } catch (exception) {
+      // closed already
+    }
+    this.access = null;
+  }
+
+  deliver(name) {
+    const answer = this.ask({ kind: 'deliver', stored: this.stored, name });
+    if (answer !== 1) return kNotDelivered;
+    this.delivered = true;
+    return 0;
+  }
+
+  // Waits for the page's answer: the page sets it, then wakes this thread.
+  ask(message) {
+    Atomics.store(this.control, 0, 0);
+    postMessage(message);
+    while (Atomics.load(this.control, 0) === 0) Atomics.wait(this.control, 0, 0);
+    return Atomics.load(this.control, 1);
+  }
+
+  progress(text, step) {
+    postMessage({ kind: 'progress', text, step });
+    return Atomics.load(this.control, 2) === 1 ? 0 : 1;
+  }
+
+  tell(message) {
+    postMessage(message);
+  }
+}
+
+let engine = null;
+
+// Stored files that no lock guards are what a page closed in the middle left behind.
+async function clearLeftovers() {
+  try {
+    const root = await navigator.storage.getDirectory();
+    const names = [];
+    for await (const name of root.keys()) if (name.startsWith(kStoredPrefix)) names.push(name);
+    for (const name of names) {
+      await navigator.locks.request(name, { ifAvailable: true }, async (lock) => {
+        if (lock) await root.removeEntry(name).catch(() => {});
+      });
+    }
+  } catch (exception) {
+    // No storage for the page: nothing can be left over.
+  }
+}
+
+let queue = Promise.resolve();
+
+async function sort(request) {
+  const job = new SortJob(request);
+  self.sortJob = job;
+  await job.prepareOutput();
+  let outcome = 'Failed';
+  try {
+    const how = request.untouched ? kInvitation : job.file && request.typed === job.file.name ? kChosen : kTyped;
+    const japanese = request.encoding === 'cp932' ? 1 : 0;
+    outcome = engine.ccall('sortFile', 'string', ['string', 'number', 'number'], [request.typed, how, japanese]);
+  } finally {
+    await job.finish();
+    self.sortJob = null;
+  }
+  // With the engine's memory, which the benchmark reports: it stays bounded whatever the file's size.
+  postMessage({ kind: 'finished', outcome, memoryBytes: engine.HEAPU8.length });
+}
+
+// What fails in the worker itself reaches the page as the worker's error event.
+function fail(exception) {
+  setTimeout(() => {
+    throw exception;
+  });
+}
+
+onmessage = (event) => {
+  if (event.data && event.data.kind === 'sort') queue = queue.then(() => sort(event.data)).catch(fail);
+};
+
+queue = queue
+  .then(() => createSortEngine())
+  .then(async (module) => {
+    engine = module;
+    await clearLeftovers();
+    postMessage({ kind: 'ready' });
+  })
+  .catch(fail);
