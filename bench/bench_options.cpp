@@ -24,6 +24,12 @@ const char kUsage[] =
     "  --literal-mib M         the literal sort's glossary in MiB, with --generate-mib (16, or N if less;\n"
     "                          0: none)\n"
     "  --data-folder DIR       keep the generated glossaries there and reuse them\n"
+    "  --page DIR              also the browser page built in DIR (scripts/build-web.sh: build/web),\n"
+    "                          sorting the same glossaries in headless Chromium (bench/page_bench.py):\n"
+    "                          a row for each, timed against the engine on one processor (with\n"
+    "                          --generate-mib also in UTF-16), with the engine's WebAssembly memory and\n"
+    "                          the tab's memory above its size at rest; needs chromium, chromedriver and\n"
+    "                          Debian's python3-selenium\n"
     "  --help                  this text\n"
     "\n"
     "FILE...  sorts each file as the Sort button does, answering OK to every question, and prints\n"
@@ -62,7 +68,7 @@ std::variant<BenchOptions, std::string> parseOptions(int argc, char** argv) {
         if (option == "--one-core") continue;  // it asked for the one-core rows before they were the default
 
         const auto shape = kShapes.find(option);
-        const bool valued = shape != kShapes.end() || option == "--data-folder" || option == "--runs" ||
+        const bool valued = shape != kShapes.end() || option == "--data-folder" || option == "--page" || option == "--runs" ||
                             option == "--literal-mib";
         if (!valued) return "unknown option " + option;
         if (i + 1 >= argc) return option + " needs a value";
@@ -70,6 +76,10 @@ std::variant<BenchOptions, std::string> parseOptions(int argc, char** argv) {
         std::uint64_t n = 0;
         if (option == "--data-folder") {
             options.dataFolder = value;
+            continue;
+        }
+        if (option == "--page") {
+            options.page = value;
             continue;
         }
         if (!number(value, n)) return option + " needs a number, not " + value;

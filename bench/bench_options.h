@@ -15,6 +15,7 @@ struct BenchOptions {
     int rounds = 5;
     bool oneCore = true;  // the engine and the flushed copy pinned to one processor as well
     std::filesystem::path dataFolder;  // empty: a temporary folder, removed at the end
+    std::filesystem::path page;  // the built page's folder, for the page's rows; empty: none
     std::vector<std::string> files;
     bool help = false;
 };

@@ -55,6 +55,7 @@ void printLine(const std::string& name, const std::vector<double>& wallFigures, 
 }
 
 void removeOutput(const Row& row) {
+    if (row.output.empty()) return;
     std::error_code ignored;
     std::filesystem::remove(row.output, ignored);
 }
@@ -69,7 +70,7 @@ bool measureRounds(std::vector<Row>& rows, int rounds) {
         for (Row& row : rows) {
             removeOutput(row);
             ::sync();
-            row.samples.push_back(sampleInChild(row.work, row.cpu));
+            row.samples.push_back(row.measured ? row.measured() : sampleInChild(row.work, row.cpu));
             if (!row.samples.back().ok) {
                 std::fprintf(stderr, "%s: run %d failed\n", row.name.c_str(), round + 1);
                 allRan = false;

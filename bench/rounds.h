@@ -9,11 +9,12 @@
 // One line of the table: a run measured once a round, each time in a child process of its own.
 struct Row {
     std::string name;
-    std::filesystem::path output;  // removed before and after every run
+    std::filesystem::path output;  // removed before and after every run; empty for none
     std::function<bool(PhaseMarks&)> work;
     int cpu = -1;  // the one processor it runs on, or any it may
     std::vector<std::string> phases;  // the names of those its work marks, in order; none for a run taken whole
     std::vector<Sample> samples;
+    std::function<Sample()> measured;  // a run that measures itself (the page's), in place of `work` in a child
 };
 
 // Runs every row once a round, in order, so that a slow spell of the shared machine falls on

@@ -7,13 +7,16 @@
 #include "engine_run.h"
 #include "glossary_generator.h"
 #include "literal_passes.h"
+#include "page_run.h"
 #include "plain_copy.h"
 #include "rounds.h"
 #include "sort_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,11 +29,30 @@ namespace fs = std::filesystem;
 
 Row engineRow(const std::string& name, const fs::path& input, int cpu = -1) {
     return {name, outputNameFor(input), [input](PhaseMarks& marks) { return engineSorts(input, marks); }, cpu,
-            enginePhases(), {}};
+            enginePhases(), {}, {}};
 }
 
 Row copyRow(const std::string& name, const fs::path& input, const fs::path& output, bool flush, int cpu = -1) {
-    return {name, output, [=](PhaseMarks&) { return plainCopy(input, output, flush); }, cpu, {}, {}};
+    return {name, output, [=](PhaseMarks&) { return plainCopy(input, output, flush); }, cpu, {}, {}, {}};
+}
+
+// A row of the browser page: its rounds' own figures, beside the row's samples.
+struct PageRow {
+    std::size_t row;      // its place in the table
+    std::size_t against;  // the engine's row its time is set against: on one core, as the page's worker runs it
+    std::string ratio;    // what that ratio is called
+    std::shared_ptr<std::vector<PageRound>> rounds;
+};
+
+Row pageRow(const std::string& name, const fs::path& page, const fs::path& input, const PageRow& kept) {
+    Row row{name, {}, {}, -1, {}, {}, {}};
+    row.measured = [=] {
+        PageRound round;
+        const Sample sample = pageRound(page, input, round);
+        if (sample.ok) kept.rounds->push_back(round);
+        return sample;
+    };
+    return row;
 }
 
 fs::path generatedGlossary(const BenchOptions& options, const DataFolder& data) {
@@ -81,6 +103,38 @@ void printRatios(const std::vector<Row>& rows, bool oneCore) {
     }
 }
 
+// The page's rows against the engine's: the time in each round, and what only the page measures.
+void printPageRows(const std::vector<Row>& rows, const std::vector<PageRow>& pages) {
+    for (const PageRow& page : pages) {
+        printRatio(page.ratio, rows[page.row], Figure::Wall, rows[page.against], Figure::Wall);
+    }
+    std::printf("\nthe page's memory: the engine's WebAssembly memory at the end, and the tab's renderer processes\n"
+                "at rest before Sort and their peak above that; the questions answered before the success message\n");
+    std::printf("%-36s %14s %16s   %-33s %9s\n", "", "wasm heap MiB", "tab at rest MiB",
+                "above rest MiB: median [low-high]", "questions");
+    const auto mib = [](long kib) { return static_cast<double>(kib) / 1024.0; };
+    for (const PageRow& page : pages) {
+        const auto& rounds = *page.rounds;
+        if (rounds.empty()) continue;
+        std::uint64_t heap = 0;
+        std::vector<long> idle, above;
+        for (const PageRound& round : rounds) {
+            heap = std::max(heap, round.wasmHeapBytes);
+            idle.push_back(round.idleKiB);
+        }
+        for (const Sample& sample : rows[page.row].samples) {
+            if (sample.ok) above.push_back(sample.peakKiB);
+        }
+        std::sort(idle.begin(), idle.end());
+        std::sort(above.begin(), above.end());
+        char spread[64];
+        std::snprintf(spread, sizeof spread, "%7.1f [%7.1f-%7.1f]", mib(above[above.size() / 2]), mib(above.front()),
+                      mib(above.back()));
+        std::printf("%-36s %14.1f %16.1f   %-33s %9d\n", rows[page.row].name.c_str(),
+                    static_cast<double>(heap) / (1 << 20), mib(idle[idle.size() / 2]), spread, rounds.front().questions);
+    }
+}
+
 int measureShape(const BenchOptions& options) {
     const DataFolder data(options.dataFolder);
     const fs::path input = generatedGlossary(options, data);
@@ -111,6 +165,26 @@ int measureShape(const BenchOptions& options) {
         rows.push_back(engineRow("engine, " + std::to_string(mib) + " MiB", small));
         readThrough(small);
     }
+    std::vector<PageRow> pages;
+    if (!options.page.empty()) {
+        const auto addPage = [&](const std::string& name, const fs::path& file, std::size_t against,
+                                 const std::string& ratio) {
+            pages.push_back({rows.size(), against, ratio, std::make_shared<std::vector<PageRound>>()});
+            rows.push_back(pageRow(name, options.page, file, pages.back()));
+        };
+        const bool oneCore = options.oneCore;
+        std::size_t unicodeOneCore = unicodeRow;
+        if (mixed && oneCore) {
+            unicodeOneCore = rows.size();
+            rows.push_back(engineRow("engine, UTF-16, one core", unicode, core));
+        }
+        addPage("the page, in Chromium", input, oneCore ? 3 : 0,
+                oneCore ? "the page / engine, one core (wall)" : "the page / engine (wall)");
+        if (mixed) {
+            addPage("the page, the same lines in UTF-16", unicode, unicodeOneCore,
+                    oneCore ? "the page in UTF-16 / engine, UTF-16, one core" : "the page in UTF-16 / engine in UTF-16");
+        }
+    }
     readThrough(input);
 
     std::printf("glossary %s: %llu bytes\n", input.c_str(), static_cast<unsigned long long>(fs::file_size(input)));
@@ -120,7 +194,14 @@ int measureShape(const BenchOptions& options) {
     } else {
         std::printf("no one-core rows\n");
     }
-    std::printf("%d rounds, each row once a round in a process of its own\n\n", options.rounds);
+    std::printf("%d rounds, each row once a round in a process of its own\n", options.rounds);
+    if (!pages.empty()) {
+        std::printf("the page's rows: the page in %s, sorting in headless Chromium, a fresh browser each round; wall\n"
+                    "from the click on Sort to the success message, CPU of all the browser's processes, peak the\n"
+                    "tab's renderer processes above their size at rest\n",
+                    options.page.c_str());
+    }
+    std::printf("\n");
     std::fflush(stdout);
     const bool allRan = measureRounds(rows, options.rounds);
     printRows(rows);
@@ -133,6 +214,7 @@ int measureShape(const BenchOptions& options) {
         printRatio("UTF-16: time per byte / UTF-8's", rows[unicodeRow], Figure::Wall, rows[0], Figure::Wall,
                    bytes / static_cast<double>(fs::file_size(unicode)));
     }
+    if (!pages.empty()) printPageRows(rows, pages);
     const bool same = small.empty() || compareWithLiteral(rows[unicodeRow + 1], small, data.path() / "literal.txt");
     return allRan && same ? 0 : 1;
 }
@@ -166,5 +248,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.files.empty()) return sortFiles(options.files);
+    if (!options.page.empty() && !isBuiltPage(options.page)) {
+        std::fprintf(stderr, "sort_bench: no built page in %s: scripts/build-web.sh builds it\n", options.page.c_str());
+        return 2;
+    }
     return measureShape(options);
 }

@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""Times the browser page sorting a file in headless Chromium, as a user sorts it.
+
+Each round starts a fresh browser with a profile of its own, opens the page as scripts/serve_web.py
+serves it, chooses the file through the page's file input (CommonDialog1) and clicks Sort
+(Command2). A script in the page answers every message box with OK as soon as it opens, as
+sort_bench's scripted message boxes do. A round is timed in the page, from the click to the success
+message box. Meanwhile the resident memory of the browser's renderer processes, which run the page
+and its worker, is sampled every 20 ms; their peak is given above their size at rest just before
+Sort. The worker's last message tells the size of the engine's WebAssembly memory: a wrapper of
+Worker, added to every document of the round, only listens to it.
+
+Prints one line for each round (sort_bench reads it: bench/page_run.cpp):
+  round N: wall S s, cpu S s, tab above idle K KiB, tab idle K KiB, wasm heap B bytes, Q questions
+CPU is the user and system time of all the browser's processes over the same span.
+"""
+import argparse
+import contextlib
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+SERVER = pathlib.Path(__file__).resolve().parent.parent / "scripts" / "serve_web.py"
+SUCCESS = "was successfully sorted and saved."
+SAMPLE_SECONDS = 0.02
+TICKS = os.sysconf("SC_CLK_TCK")
+PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+# Added to every document before its own scripts run. It changes nothing the page does: it listens
+# to the worker's messages, notes when Sort is clicked, and presses OK in each message box.
+IN_PAGE = r"""
+(() => {
+  const bench = { ready: false, clickedAt: null, boxes: 0 };
+  let sorted, finished;
+  bench.sorted = new Promise((resolve) => { sorted = resolve; });
+  bench.finished = new Promise((resolve) => { finished = resolve; });
+  Object.defineProperty(window, '__pageBench', { value: bench });
+  const PageWorker = window.Worker;
+  window.Worker = class extends PageWorker {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', (event) => {
+        const message = event.data;
+        if (message?.kind === 'ready') bench.ready = true;
+        if (message?.kind === 'finished') finished({ outcome: message.outcome, memoryBytes: message.memoryBytes });
+      });
+    }
+  };
+  document.addEventListener('click', (event) => {
+    if (event.target?.id === 'Command2') bench.clickedAt = performance.now();
+  }, true);
+  new MutationObserver(() => {
+    for (const box of document.querySelectorAll('dialog.message-box[open]')) {
+      if (box.dataset.answeredOk) continue;
+      box.dataset.answeredOk = '1';
+      const at = performance.now();
+      const text = box.querySelector('.message-text')?.textContent ?? '';
+      bench.boxes += 1;
+      box.querySelector('.buttons button').click();  // OK, the first button
+      if (text.includes(SUCCESS)) sorted({ seconds: (at - bench.clickedAt) / 1000, boxes: bench.boxes });
+    }
+  }).observe(document, { childList: true, subtree: true, attributes: true, attributeFilter: ['open'] });
+})();
+""".replace("SUCCESS", json.dumps(SUCCESS))
+
+
+def children_by_parent():
+    children = {}
+    for entry in os.scandir("/proc"):
+        if not entry.name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry.name}/stat", "rb") as stat:
+                parent = int(stat.read().rsplit(b")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue  # it ended
+        children.setdefault(parent, []).append(int(entry.name))
+    return children
+
+
+def descendants(root):
+    children, found, waiting = children_by_parent(), [], [root]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            found.append(child)
+            waiting.append(child)
+    return found
+
+
+def is_page_renderer(pid):
+    """A renderer, which runs the page, its workers or nothing yet; not one of the browser's own
+    pages. Chromium rewrites its processes' titles, so the flags are not always apart."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            flags = cmdline.read()
+    except OSError:
+        return False
+    return b"--type=renderer" in flags and b"--top-chrome-webui" not in flags
+
+
+def resident_kib(pid):
+    try:
+        with open(f"/proc/{pid}/statm", "rb") as statm:
+            return int(statm.read().split()[1]) * PAGE_KIB
+    except (OSError, IndexError, ValueError):
+        return 0  # it ended
+
+
+def cpu_seconds(pids):
+    ticks = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat", "rb") as stat:
+                fields = stat.read().rsplit(b")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return ticks / TICKS
+
+
+class RendererMemory:
+    """Samples the summed resident set of the renderers under one browser. Owns its sampling
+    thread, from start() to stop(); `samples` only grows, in time order."""
+
+    def __init__(self, browser):
+        self.browser = browser
+        self.samples = []  # (monotonic seconds, KiB)
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+
+    def start(self):
+        self._thread.start()
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+
+    def _run(self):
+        renderers, looked = [], 0.0
+        while not self._stop.is_set():
+            now = time.monotonic()
+            if now - looked > 0.25:  # finding the renderers takes longer than reading their sizes
+                renderers = [pid for pid in descendants(self.browser) if is_page_renderer(pid)]
+                looked = now
+            self.samples.append((now, sum(resident_kib(pid) for pid in renderers)))
+            self._stop.wait(SAMPLE_SECONDS)
+
+    def latest(self):
+        return self.samples[-1][1] if self.samples else 0
+
+    def peak_between(self, start, end):
+        return max((kib for at, kib in self.samples if start <= at <= end), default=0)
+
+
+def start_server(page):
+    server = subprocess.Popen([sys.executable, str(SERVER), str(page), "--port", "0", "--quiet"],
+                              stdout=subprocess.PIPE, text=True)
+    line = server.stdout.readline()
+    if "http://" not in line:
+        server.kill()
+        server.wait()
+        raise RuntimeError(f"the page's server did not start: {line!r}")
+    return server, line[line.index("http://"):].split()[0]
+
+
+def new_browser(profile, downloads):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+                 "--no-first-run", "--disable-sync", f"--user-data-dir={profile}"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox does not start as root
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": IN_PAGE})
+    # The sorted file is downloaded as a user's would be, into the round's own folder.
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+    return driver
+
+
+def wait_for(what, seconds, step=0.05):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = what()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def one_round(address, file, timeout):
+    """Sorts `file` once in a fresh browser; its figures, or RuntimeError with the reason."""
+    from selenium.common.exceptions import TimeoutException, WebDriverException
+    from selenium.webdriver.common.by import By
+
+    scratch = pathlib.Path(tempfile.mkdtemp(prefix="page-bench-"))
+    driver = memory = None
+    try:
+        driver = new_browser(scratch / "profile", scratch / "downloads")
+        browser = driver.service.process.pid  # chromedriver, whose child the browser is
+        memory = RendererMemory(browser)
+        memory.start()
+        driver.get(address)
+        if not wait_for(lambda: driver.execute_script("return window.__pageBench?.ready === true"), 60):
+            raise RuntimeError("the page's worker did not get ready")
+        # The service worker keeps its copies of the page's files at the first visit: let it finish.
+        driver.set_script_timeout(60)
+        driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
+        driver.find_element(By.ID, "CommonDialog1").send_keys(str(file))
+        if not wait_for(lambda: driver.find_element(By.ID, "Text1").get_property("value") == file.name, 10):
+            raise RuntimeError("the chosen file's name did not show in Text1")
+        time.sleep(1.0)  # the page at rest
+        idle = memory.latest()
+        processes = descendants(browser)
+        cpu_before = cpu_seconds(processes)
+        clicked = time.monotonic()
+        driver.find_element(By.ID, "Command2").click()
+        driver.set_script_timeout(timeout)
+        try:
+            shown = driver.execute_async_script("window.__pageBench.sorted.then(arguments[0])")
+        except TimeoutException:
+            raise RuntimeError(f"no success message within {timeout} s") from None
+        done = time.monotonic()
+        cpu = cpu_seconds(processes) - cpu_before
+        peak = memory.peak_between(clicked, done)
+        driver.set_script_timeout(60)
+        finished = driver.execute_async_script("window.__pageBench.finished.then(arguments[0])")
+        if finished["outcome"] != "Sorted":
+            raise RuntimeError(f"the sort ended {finished['outcome']}")
+        return {"wall": shown["seconds"], "cpu": cpu, "above_idle_kib": max(peak - idle, 0), "idle_kib": idle,
+                "heap_bytes": int(finished["memoryBytes"]), "questions": shown["boxes"] - 1}
+    finally:
+        if memory is not None:
+            memory.stop()
+        if driver is not None:
+            with contextlib.suppress(WebDriverException):  # a browser that went away is ended already
+                driver.quit()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True, type=pathlib.Path, help="the built page's folder (build/web)")
+    parser.add_argument("--file", required=True, type=pathlib.Path, help="the file to sort")
+    parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--timeout", type=float, default=900, help="seconds a round may take")
+    arguments = parser.parse_args()
+    page = arguments.page.resolve()
+    if not (page / "index.html").is_file() or not (page / "sort-engine.wasm").is_file():
+        print(f"page_bench: no built page in {page}: scripts/build-web.sh builds it", file=sys.stderr)
+        return 2
+    server, address = start_server(page)
+    try:
+        for number in range(1, arguments.rounds + 1):
+            r = one_round(address, arguments.file.resolve(), arguments.timeout)
+            print(f"round {number}: wall {r['wall']:.3f} s, cpu {r['cpu']:.3f} s, tab above idle {r['above_idle_kib']} KiB, "
+                  f"tab idle {r['idle_kib']} KiB, wasm heap {r['heap_bytes']} bytes, {r['questions']} questions",
+                  flush=True)
+    except Exception as failure:  # the reason, not the harness's trace
+        print(f"page_bench: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
