@@ -18,6 +18,24 @@ const kNotChosen = -1, kNotReadable = -2, kStorageFull = -3, kStorageRefused = -
 // Text1's text, as the engine takes it (sort_entry.cpp).
 const kInvitation = 0, kTyped = 1, kChosen = 2;
 
+// A window the engine is done with goes at once. The browser frees what it read only once the
+// garbage collector has run, and in a worker busy with one long call it runs late: meanwhile the
+// windows read would stay in memory, some 700 MiB of them while a 1 GiB file sorted. Bytes
+// transferred into a message that nobody receives are freed as the message is dropped.
+const nobody = (() => {
+  const channel = new MessageChannel();
+  channel.port2.close();
+  return channel.port1;
+})();
+
+function letGo(window) {
+  try {
+    nobody.postMessage(null, [window.bytes.buffer]);
+  } catch (exception) {
+    // Not transferable here: the garbage collector frees them in its time.
+  }
+}
+
 function errorOf(exception, otherwise) {
   switch (exception && exception.name) {
     case 'NotReadableError':
@@ -67,6 +85,7 @@ class SortJob {
 
   // After the engine returned: a stored file that was not handed over goes.
   async finish() {
+    for (const window of this.windows.splice(0)) letGo(window);
     this.outputDiscard();
     if (this.stored !== null && !this.delivered) {
       try {
@@ -108,7 +127,7 @@ class SortJob {
     }
     if (this.reader === null) this.reader = new FileReaderSync();
     const start = Math.floor(at / kWindowBytes) * kWindowBytes;
-    if (this.windows.length >= 2) this.windows.shift();
+    if (this.windows.length >= 2) letGo(this.windows.shift());
     const bytes = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(start, start + kWindowBytes)));
     const window = { start, bytes };
     this.windows.push(window);
