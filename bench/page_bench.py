@@ -15,6 +15,7 @@ Prints one line for each round (sort_bench reads it: bench/page_run.cpp):
 CPU is the user and system time of all the browser's processes over the same span.
 """
 import argparse
+import contextlib
 import json
 import os
 import pathlib
@@ -200,7 +201,7 @@ def wait_for(what, seconds, step=0.05):
 
 def one_round(address, file, timeout):
     """Sorts `file` once in a fresh browser; its figures, or RuntimeError with the reason."""
-    from selenium.common.exceptions import TimeoutException
+    from selenium.common.exceptions import TimeoutException, WebDriverException
     from selenium.webdriver.common.by import By
 
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="page-bench-"))
@@ -243,7 +244,8 @@ def one_round(address, file, timeout):
         if memory is not None:
             memory.stop()
         if driver is not None:
-            driver.quit()
+            with contextlib.suppress(WebDriverException):  # a browser that went away is ended already
+                driver.quit()
         shutil.rmtree(scratch, ignore_errors=True)
 
 

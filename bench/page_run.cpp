@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -23,12 +24,10 @@ bool runScript(const std::vector<std::string>& arguments, std::string& printed) 
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     int channel[2];
-    if (::pipe(channel) != 0) return false;
+    if (::pipe2(channel, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, channel[0]);
-    posix_spawn_file_actions_addclose(&actions, channel[1]);
     std::fflush(nullptr);
     pid_t child = 0;
     const int started = ::posix_spawn(&child, kPython, &actions, nullptr, argv.data(), environ);
@@ -46,8 +45,9 @@ bool runScript(const std::vector<std::string>& arguments, std::string& printed) 
     }
     ::close(channel[0]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {}
+    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Reads the line page_bench.py prints for a round, in the format it prints it; false if it is not one.

@@ -38,7 +38,9 @@ Row copyRow(const std::string& name, const fs::path& input, const fs::path& outp
 
 // A row of the browser page: its rounds' own figures, beside the row's samples.
 struct PageRow {
-    std::size_t row;  // its place in the table
+    std::size_t row;      // its place in the table
+    std::size_t against;  // the engine's row its time is set against: on one core, as the page's worker runs it
+    std::string ratio;    // what that ratio is called
     std::shared_ptr<std::vector<PageRound>> rounds;
 };
 
@@ -102,16 +104,9 @@ void printRatios(const std::vector<Row>& rows, bool oneCore) {
 }
 
 // The page's rows against the engine's: the time in each round, and what only the page measures.
-void printPageRows(const std::vector<Row>& rows, const std::vector<PageRow>& pages, const Row& engine,
-                   const std::string& engineName, std::size_t unicodeEngine) {
+void printPageRows(const std::vector<Row>& rows, const std::vector<PageRow>& pages) {
     for (const PageRow& page : pages) {
-        const bool unicode = page.row != pages.front().row;
-        if (unicode) {
-            printRatio("the page in UTF-16 / engine in UTF-16 (wall)", rows[page.row], Figure::Wall, rows[unicodeEngine],
-                       Figure::Wall);
-        } else {
-            printRatio("the page / " + engineName + " (wall)", rows[page.row], Figure::Wall, engine, Figure::Wall);
-        }
+        printRatio(page.ratio, rows[page.row], Figure::Wall, rows[page.against], Figure::Wall);
     }
     std::printf("\nthe page's memory: the engine's WebAssembly memory at the end, and the tab's renderer processes\n"
                 "at rest before Sort and their peak above that; the questions answered before the success message\n");
@@ -172,12 +167,23 @@ int measureShape(const BenchOptions& options) {
     }
     std::vector<PageRow> pages;
     if (!options.page.empty()) {
-        const auto addPage = [&](const std::string& name, const fs::path& file) {
-            pages.push_back({rows.size(), std::make_shared<std::vector<PageRound>>()});
+        const auto addPage = [&](const std::string& name, const fs::path& file, std::size_t against,
+                                 const std::string& ratio) {
+            pages.push_back({rows.size(), against, ratio, std::make_shared<std::vector<PageRound>>()});
             rows.push_back(pageRow(name, options.page, file, pages.back()));
         };
-        addPage("the page, in Chromium", input);
-        if (mixed) addPage("the page, the same lines in UTF-16", unicode);
+        const bool oneCore = options.oneCore;
+        std::size_t unicodeOneCore = unicodeRow;
+        if (mixed && oneCore) {
+            unicodeOneCore = rows.size();
+            rows.push_back(engineRow("engine, UTF-16, one core", unicode, core));
+        }
+        addPage("the page, in Chromium", input, oneCore ? 3 : 0,
+                oneCore ? "the page / engine, one core (wall)" : "the page / engine (wall)");
+        if (mixed) {
+            addPage("the page, the same lines in UTF-16", unicode, unicodeOneCore,
+                    oneCore ? "the page in UTF-16 / engine, UTF-16, one core" : "the page in UTF-16 / engine in UTF-16");
+        }
     }
     readThrough(input);
 
@@ -208,10 +214,7 @@ int measureShape(const BenchOptions& options) {
         printRatio("UTF-16: time per byte / UTF-8's", rows[unicodeRow], Figure::Wall, rows[0], Figure::Wall,
                    bytes / static_cast<double>(fs::file_size(unicode)));
     }
-    if (!pages.empty()) {
-        const bool oneCore = options.oneCore;
-        printPageRows(rows, pages, rows[oneCore ? 3 : 0], oneCore ? "engine, one core" : "engine", unicodeRow);
-    }
+    if (!pages.empty()) printPageRows(rows, pages);
     const bool same = small.empty() || compareWithLiteral(rows[unicodeRow + 1], small, data.path() / "literal.txt");
     return allRan && same ? 0 : 1;
 }
