@@ -8,7 +8,7 @@ program=(cmake make g++ pkg-config qt6-base-dev qt6-wayland libgl-dev fonts-noto
 web=(cmake make emscripten nodejs python3)
 tests=(libgtest-dev googletest clang libclang-rt-14-dev mingw-w64 wine wine64 locales
        desktop-file-utils appstream dpkg-dev xdotool x11-utils weston nsis binutils
-       chromium chromium-driver python3-selenium firefox-esr npm)
+       chromium chromium-driver python3-selenium firefox-esr)
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;
   --web) packages=("${web[@]}") ;;
@@ -21,6 +21,9 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
+# The page's Firefox tests install their packages with npm: Debian's, unless a Node.js from
+# elsewhere, which brings its own npm (and conflicts with Debian's), is there.
+if [ -z "${1:-}" ] && ! command -v npm >/dev/null; then missing+=(npm); fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   as_root apt-get update
