@@ -172,7 +172,7 @@ class EnterKey(PageTestCase):
         self.assertEqual(len(self.script("return window.pickerCalls")), 1)
 
 
-class ChoosingTheFile(PageTestCase):
+class GlossaryTestCase(PageTestCase):
     def sort_glossary_answering_ok(self):
         self.sort()
         for question in GLOSSARY_QUESTIONS:
@@ -181,6 +181,9 @@ class ChoosingTheFile(PageTestCase):
         self.assertEqual(self.message()["text"], SORTED_AND_SAVED)
         self.answer("OK")
         self.assertEqual(self.downloaded("glossary_sorted.txt"), GLOSSARY_SORTED)
+
+
+class ChoosingTheFile(GlossaryTestCase):
 
     def test_a_file_chosen_in_the_file_input_is_named_in_text1_and_sorted(self):
         self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
@@ -565,3 +568,22 @@ class AccessibilityTree(LongSortTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class InstallsAsAnApp(PageTestCase):
+    def test_the_app_manifest_names_the_program_with_its_icon_and_has_no_errors(self):
+        manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        self.assertEqual(manifest.get("errors"), [])
+        self.assertIn('"name": "Sort Sources"', manifest["data"].replace("\n", " "))
+        self.assertIn("icons/sort-sources-256.png", manifest["data"])
+
+
+class WorksOffline(GlossaryTestCase):
+    def test_once_loaded_the_page_opens_and_sorts_with_its_server_gone(self):
+        self.wait_until(lambda: self.script("return navigator.serviceWorker.controller !== null && crossOriginIsolated"),
+                        "the page's service worker serves it")
+        self._server.close()  # this class's only server: the page now has no network
+        self.open_page()
+        self.assertTrue(self.script("return crossOriginIsolated"))
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.sort_glossary_answering_ok()
