@@ -64,6 +64,21 @@ void appendConverted(iconv_t cd, std::string_view bytes, std::string& out) {
         }
     }
 }
+
+// Appends the UTF-8 of `bytes` when the converter decodes them whole, as one character; else
+// appends nothing and says so.
+bool appendedWhole(iconv_t cd, std::string_view bytes, std::string& out) {
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char utf8[16];
+    char* o = utf8;
+    std::size_t oLeft = sizeof utf8;
+    const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (r == static_cast<std::size_t>(-1) || inLeft != 0) return false;
+    out.append(utf8, static_cast<std::size_t>(o - utf8));
+    return true;
+}
 }  // namespace
 
 std::string codePageDisplayText(std::string_view bytes, const TextEncoding& encoding) {
@@ -78,12 +93,17 @@ std::string codePageDisplayText(std::string_view bytes, const TextEncoding& enco
     } else {
         // A character at a time, as the lead and trail bytes that count the characters cut them:
         // musl's Shift_JIS converter takes any byte after a lead for its trail, and shows a
-        // character the line does not hold.
+        // character the line does not hold. A pair the table lacks shows as U+FFFD for its lead,
+        // and the next character starts at its second byte, as a single byte's does.
         for (std::size_t at = 0; at < bytes.size();) {
             const bool pair = at + 1 < bytes.size() && encoding.isLead[static_cast<unsigned char>(bytes[at])] &&
                               encoding.isTrail[static_cast<unsigned char>(bytes[at + 1])];
-            appendConverted(cd, bytes.substr(at, pair ? 2 : 1), out);
-            at += pair ? 2 : 1;
+            if (pair && appendedWhole(cd, bytes.substr(at, 2), out)) {
+                at += 2;
+                continue;
+            }
+            if (pair || !appendedWhole(cd, bytes.substr(at, 1), out)) out += kReplacementCharacter;
+            ++at;
         }
     }
     iconv_close(cd);

@@ -119,6 +119,9 @@ TEST(DisplayText, UndecodableBytesShowAsReplacementCharacters) {
     EXPECT_EQ(sorting::displayText("\x82\xA0" "a", sorting::TextEncoding::shiftJis()), "\xE3\x81\x82" "a");
     // A lead byte before a byte that cannot be its trail is a character of its own, and so is that byte.
     EXPECT_EQ(sorting::displayText("\x82" "0\x82 ", sorting::TextEncoding::shiftJis()), "\xEF\xBF\xBD" "0\xEF\xBF\xBD ");
+    // A lead and trail the code page has no character for show one mark for the lead; the next
+    // character starts at the trail, here the lead of あ.
+    EXPECT_EQ(sorting::displayText("\x85\x82\xA0", sorting::TextEncoding::shiftJis()), "\xEF\xBF\xBD\xE3\x81\x82");
 }
 
 #ifndef _WIN32
