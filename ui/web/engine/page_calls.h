@@ -5,9 +5,8 @@
 
 extern "C" {
 
-// The file chosen with Browse or dropped: whether there is one, and its name, size and time.
-int page_input_is_chosen();
-int page_input_name(char* buffer, int size);  // the name's bytes (UTF-8), copied up to size
+// The file chosen with Browse or dropped: its name, size and time.
+int page_input_name(char* buffer, int size);  // the name's bytes (UTF-8), copied up to size; none: empty
 double page_input_size();
 double page_input_modified();
 // Reads up to `size` bytes at `offset` into `buffer`: the count read, fewer only at the end; or

@@ -1,9 +1,6 @@
 // The page's calls the engine makes (page_calls.h), answered by the worker's state in
 // `self.sortJob` (sort-worker.js): the chosen file, the stored output, and the line to the page.
 mergeInto(LibraryManager.library, {
-  page_input_is_chosen: function () {
-    return self.sortJob.file ? 1 : 0;
-  },
   page_input_name: function (buffer, size) {
     const name = self.sortJob.file ? self.sortJob.file.name : '';
     if (size > 0) stringToUTF8(name, buffer, size + 1);

@@ -2,7 +2,6 @@
 
 #include "page_calls.h"
 #include "page_error.h"
-#include "sort_error.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,7 +22,7 @@ class ChosenInputFile final : public sorting::InputFile {
 public:
     std::error_code open(const std::filesystem::path& name) override {
         // The page knows files by name only: a typed name that is not the chosen file's opens nothing.
-        const std::string chosen = page_input_is_chosen() != 0 ? chosenName() : std::string();
+        const std::string chosen = chosenName();
         const std::u8string asked = name.u8string();
         if (chosen.empty() || std::string(asked.begin(), asked.end()) != chosen) return PageError::notChosen;
         open_ = true;
@@ -89,10 +88,7 @@ public:
 
     std::error_code commit() override {
         if (const std::error_code error = errorOf(page_output_flush_and_close())) return error;
-        if (const std::error_code error = errorOf(page_output_deliver(name_.c_str()))) {
-            page_output_discard();
-            return error;
-        }
+        if (const std::error_code error = errorOf(page_output_deliver(name_.c_str()))) return error;
         delivered_ = true;
         return {};
     }

@@ -13,8 +13,7 @@ const kStoredPrefix = 'sorting-';
 const kWindowBytes = 32 << 20;
 
 // The engine's errors for what the browser reports (page_error.h).
-const kNotChosen = -1, kNotReadable = -2, kStorageFull = -3, kStorageRefused = -4, kNotDelivered = -5,
-  kBrowserFailed = -6;
+const kNotReadable = -2, kStorageFull = -3, kStorageRefused = -4, kNotDelivered = -5, kBrowserFailed = -6;
 // Text1's text, as the engine takes it (sort_entry.cpp).
 const kInvitation = 0, kTyped = 1, kChosen = 2;
 
@@ -36,11 +35,9 @@ function letGo(window) {
   }
 }
 
-function errorOf(exception, otherwise) {
+// What the page's storage refused, as the engine tells it: `otherwise` for any other failure.
+function storageErrorOf(exception, otherwise) {
   switch (exception && exception.name) {
-    case 'NotReadableError':
-    case 'NotFoundError':
-      return otherwise === kBrowserFailed ? kNotReadable : otherwise;
     case 'QuotaExceededError':
       return kStorageFull;
     case 'SecurityError':
@@ -79,7 +76,7 @@ class SortJob {
       const handle = await root.getFileHandle(name, { create: true });
       this.access = await handle.createSyncAccessHandle();
     } catch (exception) {
-      this.outputError = errorOf(exception, kStorageRefused);
+      this.outputError = storageErrorOf(exception, kStorageRefused);
     }
   }
 
@@ -113,7 +110,7 @@ class SortJob {
       }
       return done;
     } catch (exception) {
-      return errorOf(exception, kNotReadable);
+      return kNotReadable;  // whatever the browser says, the chosen file can no longer be read
     }
   }
 
@@ -144,7 +141,7 @@ class SortJob {
       call(this.access);
       return 0;
     } catch (exception) {
-      return errorOf(exception, kBrowserFailed);
+      return storageErrorOf(exception, kBrowserFailed);
     }
   }
 
@@ -231,7 +228,8 @@ async function sort(request) {
   await job.prepareOutput();
   let outcome = 'Failed';
   try {
-    const how = request.untouched ? kInvitation : job.file && request.typed === job.file.name ? kChosen : kTyped;
+    // The page sends the chosen file only while Text1 shows its name.
+    const how = request.untouched ? kInvitation : job.file ? kChosen : kTyped;
     const japanese = request.encoding === 'cp932' ? 1 : 0;
     outcome = engine.ccall('sortFile', 'string', ['string', 'number', 'number'], [request.typed, how, japanese]);
   } finally {
