@@ -174,12 +174,7 @@ class EnterKey(PageTestCase):
 
 class GlossaryTestCase(PageTestCase):
     def sort_glossary_answering_ok(self):
-        self.sort()
-        for question in GLOSSARY_QUESTIONS:
-            self.assertEqual(self.message()["text"], question)
-            self.answer("OK")
-        self.assertEqual(self.message()["text"], SORTED_AND_SAVED)
-        self.answer("OK")
+        self.sort_answering_ok(GLOSSARY_QUESTIONS, SORTED_AND_SAVED)
         self.assertEqual(self.downloaded("glossary_sorted.txt"), GLOSSARY_SORTED)
 
 
@@ -487,12 +482,8 @@ class JapaneseBrowser(PageTestCase):
         self.assertEqual(self.script("return navigator.language"), "ja")
         self.choose_in_file_input(self.write_file("日本語.txt", SHIFT_JIS))
         self.assertEqual(self.element("Text1").get_property("value"), "日本語.txt")
-        self.sort()
-        self.assertEqual(self.message()["text"],
-                         "No tab is found in the line [日本語] which can not be descended. Continue or not?")
-        self.answer("OK")
-        self.assertEqual(self.message()["text"], "日本語_sorted.txt was successfully sorted and saved.")
-        self.answer("OK")
+        self.sort_answering_ok(["No tab is found in the line [日本語] which can not be descended. Continue or not?"],
+                               "日本語_sorted.txt was successfully sorted and saved.")
         # 4 characters before the TAB come before 3.
         self.assertEqual(self.downloaded("日本語_sorted.txt"),
                          b"abcd\ten\r\n\x93\xfa\x96\x7b\x8c\xea\tja\r\n\x93\xfa\x96\x7b\x8c\xea\r\n")
@@ -504,17 +495,11 @@ class EnglishBrowser(PageTestCase):
     def test_the_same_bytes_are_read_as_utf_8(self):
         self.assertEqual(self.script("return navigator.language"), "en-US")
         self.choose_in_file_input(self.write_file("glossary.txt", SHIFT_JIS))
-        self.sort()
         # As UTF-8, each byte that does not decode is one character, shown as U+FFFD; 0x7B is "{".
-        self.assertEqual(self.message()["text"],
-                         "No tab is found in the line [\ufffd\ufffd\ufffd{\ufffd\ufffd] which can not be descended. "
-                         "Continue or not?")
-        self.answer("OK")
-        self.assertEqual(self.message()["text"], SORTED_AND_SAVED)
-        self.answer("OK")
+        self.sort_answering_ok(["No tab is found in the line [\ufffd\ufffd\ufffd{\ufffd\ufffd] which can not be "
+                                "descended. Continue or not?"], SORTED_AND_SAVED)
         # 6 characters before the TAB come before 4: the lines keep their order.
         self.assertEqual(self.downloaded("glossary_sorted.txt"), SHIFT_JIS)
-
 
 
 class AccessibilityTree(LongSortTestCase):

@@ -157,6 +157,15 @@ class PageTestCase(unittest.TestCase):
         self.wait_until(lambda: self.script("return document.querySelector('dialog.message-box[open]')") != box,
                         f"the box closes at {button}")
 
+    def sort_answering_ok(self, questions, saved):
+        """Presses Sort, answers OK to each of `questions` in turn, then to the message `saved`."""
+        self.sort()
+        for question in questions:
+            self.assertEqual(self.message()["text"], question)
+            self.answer("OK")
+        self.assertEqual(self.message()["text"], saved)
+        self.answer("OK")
+
     def stored_names(self):
         """The entries of the page's origin-private file system."""
         return self.driver.execute_async_script(STORED_NAMES)
