@@ -19,16 +19,15 @@ import contextlib
 import json
 import os
 import pathlib
-import shutil
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-CHROMIUM = "/usr/bin/chromium"
-CHROMEDRIVER = "/usr/bin/chromedriver"
-SERVER = pathlib.Path(__file__).resolve().parent.parent / "scripts" / "serve_web.py"
+# The page's tests' server and browser: the same page, served and opened as they open it.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "web"))
+import browsers  # noqa: E402
+
 SUCCESS = "was successfully sorted and saved."
 SAMPLE_SECONDS = 0.02
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -160,29 +159,10 @@ class RendererMemory:
         return max((kib for at, kib in self.samples if start <= at <= end), default=0)
 
 
-def start_server(page):
-    server = subprocess.Popen([sys.executable, str(SERVER), str(page), "--port", "0", "--quiet"],
-                              stdout=subprocess.PIPE, text=True)
-    line = server.stdout.readline()
-    if "http://" not in line:
-        server.kill()
-        server.wait()
-        raise RuntimeError(f"the page's server did not start: {line!r}")
-    return server, line[line.index("http://"):].split()[0]
-
-
-def new_browser(profile, downloads):
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-                 "--no-first-run", "--disable-sync", f"--user-data-dir={profile}"):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium's sandbox does not start as root
-    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+def new_browser(stack, profile, downloads):
+    """A fresh Chromium, as the page's tests start it, with a profile of its own to find its
+    processes by; ended with `stack`."""
+    driver = stack.enter_context(browsers.chromium(flags=(f"--user-data-dir={profile}",)))
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": IN_PAGE})
     # The sorted file is downloaded as a user's would be, into the round's own folder.
     driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
@@ -201,16 +181,17 @@ def wait_for(what, seconds, step=0.05):
 
 def one_round(address, file, timeout):
     """Sorts `file` once in a fresh browser; its figures, or RuntimeError with the reason."""
-    from selenium.common.exceptions import TimeoutException, WebDriverException
+    from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.common.by import By
 
-    scratch = pathlib.Path(tempfile.mkdtemp(prefix="page-bench-"))
-    driver = memory = None
-    try:
-        driver = new_browser(scratch / "profile", scratch / "downloads")
+    with contextlib.ExitStack() as stack:
+        scratch = pathlib.Path(stack.enter_context(
+            tempfile.TemporaryDirectory(prefix="page-bench-", ignore_cleanup_errors=True)))
+        driver = new_browser(stack, scratch / "profile", scratch / "downloads")
         browser = driver.service.process.pid  # chromedriver, whose child the browser is
         memory = RendererMemory(browser)
         memory.start()
+        stack.callback(memory.stop)
         driver.get(address)
         if not wait_for(lambda: driver.execute_script("return window.__pageBench?.ready === true"), 60):
             raise RuntimeError("the page's worker did not get ready")
@@ -240,13 +221,6 @@ def one_round(address, file, timeout):
             raise RuntimeError(f"the sort ended {finished['outcome']}")
         return {"wall": shown["seconds"], "cpu": cpu, "above_idle_kib": max(peak - idle, 0), "idle_kib": idle,
                 "heap_bytes": int(finished["memoryBytes"]), "questions": shown["boxes"] - 1}
-    finally:
-        if memory is not None:
-            memory.stop()
-        if driver is not None:
-            with contextlib.suppress(WebDriverException):  # a browser that went away is ended already
-                driver.quit()
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def main():
@@ -260,19 +234,16 @@ def main():
     if not (page / "index.html").is_file() or not (page / "sort-engine.wasm").is_file():
         print(f"page_bench: no built page in {page}: scripts/build-web.sh builds it", file=sys.stderr)
         return 2
-    server, address = start_server(page)
     try:
-        for number in range(1, arguments.rounds + 1):
-            r = one_round(address, arguments.file.resolve(), arguments.timeout)
-            print(f"round {number}: wall {r['wall']:.3f} s, cpu {r['cpu']:.3f} s, tab above idle {r['above_idle_kib']} KiB, "
-                  f"tab idle {r['idle_kib']} KiB, wasm heap {r['heap_bytes']} bytes, {r['questions']} questions",
-                  flush=True)
+        with browsers.serving(browsers.page_mounts(page)) as address:
+            for number in range(1, arguments.rounds + 1):
+                r = one_round(address + "/", arguments.file.resolve(), arguments.timeout)
+                print(f"round {number}: wall {r['wall']:.3f} s, cpu {r['cpu']:.3f} s, "
+                      f"tab above idle {r['above_idle_kib']} KiB, tab idle {r['idle_kib']} KiB, "
+                      f"wasm heap {r['heap_bytes']} bytes, {r['questions']} questions", flush=True)
     except Exception as failure:  # the reason, not the harness's trace
         print(f"page_bench: {failure}", file=sys.stderr)
         return 1
-    finally:
-        server.terminate()
-        server.wait()
     return 0
 
 
