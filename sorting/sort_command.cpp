@@ -1,12 +1,12 @@
 #include "sort_command.h"
 
-#include "text/byte_order_mark.h"
 #include "failure_messages.h"
 #include "files.h"
 #include "platform/page_buffer.h"
 #include "platform/system_files.h"
 #include "first_reading/file_parts.h"
 #include "first_reading/first_reading.h"
+#include "input_text.h"
 #include "messages.h"
 #include "second_reading/output_layout.h"
 #include "second_reading/rounds.h"
@@ -60,8 +60,6 @@ private:
     // sort() once every thread is gone: it is the window's own.
     template <class Call>
     bool window(Call call);
-    // The file's lines: all of it but a byte-order mark.
-    FilePart lines() const { return {std::min<std::uint64_t>(mark_.bytes.size(), identity_.size), identity_.size}; }
     // The share of the input read so far, across both readings; false when the user stopped.
     bool reportProgress(std::uint64_t bytesRead);
 
@@ -74,7 +72,7 @@ private:
     const unsigned threads_;
     std::unique_ptr<InputFile> file_;  // the reading's own opening of the input
     FileIdentity identity_;
-    ByteOrderMark mark_;
+    InputText text_;  // the mark, the file's lines, and a half character after them
     std::exception_ptr windowThrew_;
 };
 
@@ -167,20 +165,17 @@ Step SortRun::openAgain() {
 }
 
 Step SortRun::readMark() {
-    char start[4];
-    std::size_t got = 0;
-    if (const std::error_code error = file_->readAt(0, start, sizeof start, got)) return failures_.reading(error);
-    mark_ = byteOrderMarkOf(std::string_view(start, got));
-    if (mark_.names == ByteOrderMark::Names::Utf32) return Step::failed(messages::utf32NotSupported(input_));
-    if (const auto named = mark_.encoding()) encoding_ = *named;
+    if (const std::error_code error = readInputText(*file_, identity_.size, text_)) return failures_.reading(error);
+    if (text_.mark.names == ByteOrderMark::Names::Utf32) return Step::failed(messages::utf32NotSupported(input_));
+    if (const auto named = text_.mark.encoding()) encoding_ = *named;
     return Step::done();
 }
 
 Step SortRun::firstReading(FirstReadingResult& found) {
-    const std::uint64_t bySize = (lines().end - lines().begin) / std::max<std::uint64_t>(options_.partSizeAtLeast, 1);
+    const std::uint64_t bySize = (text_.lines.end - text_.lines.begin) / std::max<std::uint64_t>(options_.partSizeAtLeast, 1);
     const std::size_t parts = static_cast<std::size_t>(std::clamp<std::uint64_t>(bySize, 1, std::min(threads_, 16u)));
     std::vector<FilePart> ranges;
-    if (const std::error_code error = splitIntoParts(*file_, lines().begin, lines().end, parts, encoding_, ranges)) {
+    if (const std::error_code error = splitIntoParts(*file_, text_.lines.begin, text_.lines.end, parts, encoding_, ranges)) {
         return failures_.reading(error);
     }
     const FirstReadingSettings settings{options_.readBlockSize, Rounds::longLineBytes(options_.roundSize, encoding_),
@@ -210,21 +205,26 @@ Step SortRun::createOutput(OutputFile& output) {
         if (error == SortError::outputReadOnly) return Step::failed(messages::outputIsReadOnly(output_));
         return Step::failed(messages::outputCannotBeCreated(output_, error.message()));
     }
-    if (const std::error_code error = output.writeAt(0, mark_.bytes.data(), mark_.bytes.size())) {
+    if (const std::error_code error = output.writeAt(0, text_.mark.bytes.data(), text_.mark.bytes.size())) {
         return failures_.writing(error);
     }
     return Step::done();
 }
 
 Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
-    OutputLayout layout(found.counts, mark_.bytes.size());  // takes the counts: it holds all the second reading needs of them
-    if (const std::error_code error = output.reserve(layout.end())) return failures_.writing(error);
+    OutputLayout layout(found.counts, text_.mark.bytes.size());  // takes the counts: it holds all the second reading needs of them
+    if (const std::error_code error = output.reserve(layout.end() + text_.halfCharacter.size())) {
+        return failures_.writing(error);
+    }
     giveBackFreedMemory();  // the first reading's, before the second takes its own
     const SecondReadingSettings settings{options_.roundSize, options_.keptBackBytes, threads_, options_.progressEvery,
                                          options_.refuseThreadStart};
-    SecondReading reading(*file_, identity_, output, layout, encoding_, found.longLines, lines(), settings, failures_);
-    return reading.run(
-        [this](std::uint64_t bytesRead) { return window([&] { return reportProgress(identity_.size + bytesRead); }); });
+    SecondReading reading(*file_, identity_, output, layout, encoding_, found.longLines, text_.lines, settings, failures_);
+    SORT_TRY(reading.run(
+        [this](std::uint64_t bytesRead) { return window([&] { return reportProgress(identity_.size + bytesRead); }); }));
+    const std::string& half = text_.halfCharacter;
+    if (const std::error_code error = output.writeAt(layout.end(), half.data(), half.size())) return failures_.writing(error);
+    return Step::done();
 }
 
 Step SortRun::commit(OutputFile& output) {

@@ -78,10 +78,19 @@ const MarkCase kCases[] = {
      kLittleMark + le("abc\ty\r\n") + "\x00\xD8"s + le("a\tx\r\n")},
     {"Utf16BytesThatLookLikeTabAndCrInsideUnits", false, kLittleMark + "\x09\x0D\x0D\x09" + le("\tq\r\nabc\tr\r\n"), {}, {},
      kLittleMark + le("abc\tr\r\n") + "\x09\x0D\x0D\x09" + le("\tq\r\n")},
-    {"Utf16OddFinalByteStaysAtTheEndOfTheLastLine", false, kLittleMark + le("ab\tx\r\nabc\ty") + "Z", {}, {},
-     kLittleMark + le("abc\ty") + "Z" + le("\r\nab\tx\r\n")},
-    {"Utf16OddFinalByteAloneIsALineWithoutTab", false, kLittleMark + le("a\tb\r\n") + "Z", {kAnswerOk},
-     {"\xEF\xBF\xBD"}, kLittleMark + le("a\tb\r\n") + "Z" + le("\r\n")},
+    // An odd last byte is half a character: it goes after the last line, where it shifts none.
+    {"Utf16HalfCharacterAtTheEndGoesLastAndShiftsNoLine", false, kLittleMark + le("a\tb\r\nabc\tz") + "A", {}, {},
+     kLittleMark + le("abc\tz\r\na\tb\r\n") + "A"},
+    {"Utf16HalfCharacterAloneIsNoLine", false, kLittleMark + le("a\tb\r\n") + "Z", {}, {}, kLittleMark + le("a\tb\r\n") + "Z"},
+    {"Utf16BigEndianHalfCharacterGoesLast", false, kBigMark + be("a\tb\r\nabc\tz\r\n") + "A", {}, {},
+     kBigMark + be("abc\tz\r\na\tb\r\n") + "A"},
+    // FF FE 00 00 is UTF-32's mark only where the whole file decodes as UTF-32.
+    {"Utf16BeginningWithU0000OfOddUnitsIsNotUtf32", false, kLittleMark + "\0\0"s + le("\tx\r\nab\ty"), {}, {},
+     kLittleMark + le("ab\ty\r\n") + "\0\0"s + le("\tx\r\n")},
+    {"Utf16BeginningWithU0000ThatDoesNotDecodeAsUtf32", false, kLittleMark + "\0\0"s + le("\tx\r\nabc\ty"), {}, {},
+     kLittleMark + le("abc\ty\r\n") + "\0\0"s + le("\tx\r\n")},
+    {"Utf32BigEndianMarkThatDoesNotDecodeIsNoMark", false, "\0\0\xFE\xFF" "ab\tx\r\nabcdefgh\ty\r\n"s, {}, {},
+     "abcdefgh\ty\r\n\0\0\xFE\xFF" "ab\tx\r\n"s},
     {"Utf16QuestionShowsJapaneseDecoded", false, kLittleMark + "\xE5\x65\x2C\x67" + le("\r\n"), {kAnswerCancel},
      {"\xE6\x97\xA5\xE6\x9C\xAC"}, ""},
     {"Utf16OnAShiftJisSystem", true, kLittleMark + "\xE5\x65\x2C\x67\x9E\x8A" + le("\tjp\r\nabcd\tx\r\nab\ty\r\n"), {}, {},
@@ -104,10 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Glossaries, MarkCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ByteOrderMark, Utf32IsRefusedAndNothingIsWritten) {
-    for (const std::string& mark : {"\xFF\xFE\0\0"s, "\0\0\xFE\xFF"s}) {
-        SCOPED_TRACE(printable(mark));
+    for (const std::string& contents : {"\xFF\xFE\0\0" "a\0\0\0\t\0\0\0"s, "\0\0\xFE\xFF" "\0\0\0a\0\0\0\t"s}) {
+        SCOPED_TRACE(printable(contents));
         const TemporaryFolder folder;
-        const std::string contents = mark + "a\0\0\0\t\0\0\0"s;
         const auto input = folder.write("glossary.txt", contents);
         writeBytes(folder.path() / "glossary_sorted.txt", "old\r\n");
         ScriptedServices services(sorting::TextEncoding::utf8());

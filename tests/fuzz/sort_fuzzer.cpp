@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first two bytes choose the system's encoding, a byte-order mark, the read block, the
     // round, the threads and the answers.
     const bool shiftJis = data[0] & 1;
-    static const std::string kMarks[] = {"", "", "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", std::string("\xFF\xFE\0\0", 4), ""};
+    static const std::string kMarks[] = {"", "", "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", std::string("\xFF\xFE\0\0", 4),
+                                         std::string("\0\0\xFE\xFF", 4)};
     const std::string& mark = kMarks[(data[0] >> 1) & 7];
     sorting::SortOptions options;
     options.readBlockSize = 1 + (data[0] >> 4) % 16 * 3;

@@ -213,6 +213,22 @@ std::string shownText(std::string_view line, ModelEncoding encoding) {
     return shown;
 }
 
+// Whether the whole file, mark included, is UTF-32: whole units of four bytes in the mark's byte
+// order, each a Unicode scalar value.
+bool isUtf32(std::string_view file) {
+    if (file.size() % 4 != 0) return false;
+    const bool bigEndian = file[0] == '\0';
+    for (std::size_t i = 0; i < file.size(); i += 4) {
+        unsigned long value = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int at = bigEndian ? k : 3 - k;
+            value = value * 256 + static_cast<unsigned char>(file[i + static_cast<std::size_t>(at)]);
+        }
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<ModelLine> modelLines(std::string_view text, ModelEncoding encoding) {
@@ -242,12 +258,15 @@ ModelRun modelSort(std::string_view file, ModelEncoding systemEncoding, const st
     ModelRun run;
     run.fileEncoding = systemEncoding;
     using namespace std::string_view_literals;
-    if (file.starts_with("\xFF\xFE\0\0"sv) || file.starts_with("\0\0\xFE\xFF"sv)) {
+    const bool utf32Mark = file.starts_with("\xFF\xFE\0\0"sv) || file.starts_with("\0\0\xFE\xFF"sv);
+    if (utf32Mark && isUtf32(file)) {
         run.refused = true;
         return run;
     }
     std::size_t markLength = 0;
-    if (file.starts_with("\xEF\xBB\xBF"sv)) {
+    if (file.starts_with("\0\0\xFE\xFF"sv)) {
+        // not UTF-32 after all: no mark
+    } else if (file.starts_with("\xEF\xBB\xBF"sv)) {
         markLength = 3;
         run.fileEncoding = ModelEncoding::Utf8;
     } else if (file.starts_with("\xFF\xFE"sv)) {
@@ -258,7 +277,14 @@ ModelRun modelSort(std::string_view file, ModelEncoding systemEncoding, const st
         run.fileEncoding = ModelEncoding::Utf16BigEndian;
     }
     const std::string_view mark = file.substr(0, markLength);
-    const std::vector<ModelLine> lines = modelLines(file.substr(mark.size()), run.fileEncoding);
+    std::string_view text = file.substr(mark.size());
+    // An odd byte at the end of UTF-16 text is half a character: no line's, it goes last.
+    std::string_view halfCharacter;
+    if (isUtf16(run.fileEncoding) && text.size() % 2 != 0) {
+        halfCharacter = text.substr(text.size() - 1);
+        text.remove_suffix(1);
+    }
+    const std::vector<ModelLine> lines = modelLines(text, run.fileEncoding);
     unsigned long long highest = 1;
     std::size_t answer = 0;
     for (const ModelLine& line : lines) {
@@ -278,6 +304,7 @@ ModelRun modelSort(std::string_view file, ModelEncoding systemEncoding, const st
             if (line.tabPosition == k) run.output += line.bytes + lineEnd(run.fileEncoding);
         }
     }
+    run.output += halfCharacter;
     return run;
 }
 
