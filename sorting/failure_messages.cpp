@@ -23,11 +23,11 @@ Step FailureMessages::writing(std::error_code error) const {
 
 Step FailureMessages::of(const Failure& failure) const {
     assert(failure);
-    if (failure.thrown) return thrown(failure.thrown, failure.writing);
-    return failure.writing ? writing(failure.error) : reading(failure.error);
+    if (failure.thrown) return thrown(failure.thrown, failure.doing);
+    return failure.doing == Doing::Writing ? writing(failure.error) : reading(failure.error);
 }
 
-Step FailureMessages::thrown(const std::exception_ptr& thrown, bool writing) const {
+Step FailureMessages::thrown(const std::exception_ptr& thrown, Doing doing) const {
     std::string reason;
     try {
         std::rethrow_exception(thrown);
@@ -38,7 +38,7 @@ Step FailureMessages::thrown(const std::exception_ptr& thrown, bool writing) con
     } catch (...) {
         reason = "an error of an unknown kind";
     }
-    return Step::failed(writing ? messages::outputCannotBeWritten(output_, reason)
+    return Step::failed(doing == Doing::Writing ? messages::outputCannotBeWritten(output_, reason)
                                 : messages::inputCannotBeRead(input_, reason));
 }
 

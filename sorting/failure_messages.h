@@ -7,21 +7,27 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace sorting {
 
-// Why a piece of the work could not finish: the system's error, or what a call threw, and
-// whether it was writing the output (else reading the input).
+// What the work was doing when it failed: reading the input, or writing the output. The message
+// names that file.
+enum class Doing { Reading, Writing };
+
+// Why a piece of the work could not finish: the system's error, or what a call threw, and what it
+// was doing.
 struct Failure {
     std::error_code error;
     std::exception_ptr thrown;
-    bool writing = false;
+    Doing doing = Doing::Reading;
 
     explicit operator bool() const { return error || thrown; }
-    static Failure inReading(std::error_code error) noexcept { return {error, {}, false}; }
-    static Failure inWriting(std::error_code error) noexcept { return {error, {}, true}; }
+    static Failure inReading(std::error_code error) noexcept { return {error, {}, Doing::Reading}; }
+    static Failure inWriting(std::error_code error) noexcept { return {error, {}, Doing::Writing}; }
     // Within a catch: what it caught.
-    static Failure caught(bool writing) noexcept { return {{}, std::current_exception(), writing}; }
+    static Failure caught(Doing doing) noexcept { return {{}, std::current_exception(), doing}; }
+    static Failure threw(std::exception_ptr thrown, Doing doing) noexcept { return {{}, std::move(thrown), doing}; }
 };
 
 // Holds the two names only: building a message changes nothing, so any thread may.
@@ -38,7 +44,7 @@ public:
     const std::filesystem::path& output() const { return output_; }
 
 private:
-    Step thrown(const std::exception_ptr& thrown, bool writing) const;
+    Step thrown(const std::exception_ptr& thrown, Doing doing) const;
 
     const std::filesystem::path& input_;
     const std::filesystem::path& output_;

@@ -39,9 +39,9 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     virtual ~InputFile() = default;
 
-    // Never waits. Fails with SortError::inputNotFound when looking the name up finds no file
-    // (nothing of that name, or a folder), and with SortError::notRegularFile for anything else
-    // that is no regular file (a device, a named pipe, a socket).
+    // Never waits. Fails with SortError::inputNotFound when looking the name up finds nothing,
+    // with SortError::inputIsFolder when it finds a folder, and with SortError::notRegularFile for
+    // anything else that is no regular file (a device, a named pipe, a socket).
     virtual std::error_code open(const std::filesystem::path& name) = 0;
     // Reads at an offset; fewer bytes than asked for only at the end of the file, and none (got
     // 0, no error) from the end on, so reading at the size tells whether the file holds more.

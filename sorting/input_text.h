@@ -4,7 +4,7 @@
 // the mark at its start and the half character at its very end, where it shifts no line.
 
 #include "files.h"
-#include "first_reading/file_parts.h"
+#include "findings/byte_range.h"
 #include "text/byte_order_mark.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace sorting {
 struct InputText {
     ByteOrderMark mark;
     std::string halfCharacter;  // the odd last byte of a UTF-16 file; empty in any other
-    FilePart lines;             // the bytes between the two: the file's lines
+    ByteRange lines;            // the bytes between the two: the file's lines
 };
 
 // Reads the mark of `file`, of `size` bytes. A UTF-32 mark counts only where the whole file

@@ -62,6 +62,10 @@ std::string inputCannotBeOpened(const std::filesystem::path& input, std::string_
     return failure(input, "could not be opened", reason);
 }
 
+std::string inputIsFolder(const std::filesystem::path& input) {
+    return failure(input, "is a folder, not a file, so it cannot be sorted", {});
+}
+
 std::string inputIsNotARegularFile(const std::filesystem::path& input) {
     return failure(input, "is not a regular file but a device, a named pipe or a socket, so it cannot be sorted", {});
 }

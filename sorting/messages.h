@@ -15,6 +15,7 @@ std::string noTabQuestion(std::string_view lineForDisplay);
 std::string sortedAndSaved(const std::filesystem::path& output);
 
 std::string inputCannotBeOpened(const std::filesystem::path& input, std::string_view reason);
+std::string inputIsFolder(const std::filesystem::path& input);
 std::string inputIsNotARegularFile(const std::filesystem::path& input);
 std::string inputCannotBeRead(const std::filesystem::path& input, std::string_view reason);
 std::string utf32NotSupported(const std::filesystem::path& input);

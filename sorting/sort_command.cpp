@@ -4,12 +4,11 @@
 #include "files.h"
 #include "platform/page_buffer.h"
 #include "platform/system_files.h"
-#include "first_reading/file_parts.h"
+#include "findings/findings.h"
 #include "first_reading/first_reading.h"
 #include "input_text.h"
 #include "messages.h"
 #include "second_reading/output_layout.h"
-#include "second_reading/rounds.h"
 #include "second_reading/second_reading.h"
 #include "sort_error.h"
 #include "step.h"
@@ -26,53 +25,51 @@ namespace sorting {
 namespace {
 
 // One run of the command: the check, the first reading, the layout, the second reading, the commit.
-// Owns the input's opening of the moment, what the first reading found of the file and what the
-// window threw. Invariant: one opening of the input at a time, and no call to the window once it threw.
+// Owns the input's opening of the moment, what frames its lines, and what the window threw.
+// Invariant: one opening of the input at a time, and no call to the window once it threw.
 class SortRun {
 public:
     SortRun(const std::filesystem::path& input, SortServices& services, const SortOptions& options)
-        : input_(input), output_(outputNameFor(input)), services_(services), options_(options),
-          failures_(input_, output_), encoding_(services.textEncoding()),
-          threads_(options.threads != 0 ? options.threads : allowedProcessors()) {}
+        : input_(input), output_(outputNameFor(input)), services_(services), settings_(options),
+          failures_(input_, output_), encoding_(services.textEncoding()) {
+        if (settings_.threads == 0) settings_.threads = allowedProcessors();
+    }
 
     SortOutcome run();
 
 private:
     // `opened`: how the first opening of the input went.
     Step sort(std::error_code opened);
-    Step readInput(std::error_code opened, FirstReadingResult& found);
-    Step writeOutput(FirstReadingResult& found);
-    // Each reading opens the input afresh; the second must find the file the first read.
-    Step firstOpening(std::error_code opened);
-    Step openAgain();
-    Step readMark();
-    Step firstReading(FirstReadingResult& found);
+    Step checkInput(std::error_code opened);
+    Step readInputText();
+    // Made before the first question, so that an output that cannot be made is told before anything is asked.
     Step createOutput(OutputFile& output);
-    Step secondReading(OutputFile& output, FirstReadingResult& found);
+    Step firstReading(Findings& findings);
+    // Each reading opens the input afresh; the second must find the file the first read.
+    Step openAgain();
+    Step secondReading(OutputFile& output, Findings& findings);
     Step commit(OutputFile& output);
     bool ask(const std::string& shown);
     Step checkUnchanged();
-    // The calling thread's edge: what `work` throws becomes the failure of reading the input, or of
-    // writing the output.
+    // Runs a step on the calling thread: what it throws is told as a failure in `doing`.
     template <class Work>
-    Step caught(bool writing, Work work);
-    // Calls the window. What it throws stops the sort as Cancel does, and is thrown again from
-    // sort() once every thread is gone: it is the window's own.
+    Step failingAs(Doing doing, Work work);
+    // Calls the window, and keeps what it throws: that stops the sort as Cancel does, and is thrown
+    // again from sort() once every thread is gone, as it is the window's own.
     template <class Call>
-    bool window(Call call);
+    bool callWindow(Call call);
     // The share of the input read so far, across both readings; false when the user stopped.
     bool reportProgress(std::uint64_t bytesRead);
 
     const std::filesystem::path& input_;
     const std::filesystem::path output_;
     SortServices& services_;
-    const SortOptions& options_;
+    SortOptions settings_;  // the options, with the threads there are when none were given
     const FailureMessages failures_;
     TextEncoding encoding_;  // the system's, unless a byte-order mark names another
-    const unsigned threads_;
     std::unique_ptr<InputFile> file_;  // the reading's own opening of the input
-    FileIdentity identity_;
-    InputText text_;  // the mark, the file's lines, and a half character after them
+    FileIdentity identity_;            // the input's, as the first reading found it
+    InputText text_;                   // the mark, the file's lines, and a half character after them
     std::exception_ptr windowThrew_;
 };
 
@@ -81,7 +78,7 @@ SortOutcome SortRun::run() {
     try {
         // Looking the name up is the first opening of the input.
         std::error_code opened;
-        step = caught(false, [&] {
+        step = failingAs(Doing::Reading, [&] {
             file_ = services_.newInputFile();
             opened = file_->open(input_);
             return Step::done();
@@ -105,38 +102,29 @@ SortOutcome SortRun::run() {
 }
 
 Step SortRun::sort(std::error_code opened) {
-    FirstReadingResult found;
-    Step step = caught(false, [&] { return readInput(opened, found); });
-    if (step.isDone()) step = caught(true, [&] { return writeOutput(found); });
+    const std::unique_ptr<OutputFile> output = services_.newOutputFile();
+    Findings findings;
+    Step step = failingAs(Doing::Reading, [&] { return checkInput(opened); });
+    if (step.isDone()) step = failingAs(Doing::Writing, [&] { return createOutput(*output); });
+    if (step.isDone()) step = failingAs(Doing::Reading, [&] { return firstReading(findings); });
+    if (step.isDone()) step = failingAs(Doing::Reading, [&] { return openAgain(); });
+    if (step.isDone()) step = failingAs(Doing::Writing, [&] { return secondReading(*output, findings); });
+    if (step.isDone()) step = failingAs(Doing::Writing, [&] { return commit(*output); });
     if (windowThrew_) std::rethrow_exception(windowThrew_);
     return step;
 }
 
-Step SortRun::readInput(std::error_code opened, FirstReadingResult& found) {
-    SORT_TRY(firstOpening(opened));
-    SORT_TRY(readMark());
-    SORT_TRY(firstReading(found));
-    return openAgain();
-}
-
-Step SortRun::writeOutput(FirstReadingResult& found) {
-    const std::unique_ptr<OutputFile> output = services_.newOutputFile();
-    SORT_TRY(createOutput(*output));
-    SORT_TRY(secondReading(*output, found));
-    return commit(*output);
-}
-
 template <class Work>
-Step SortRun::caught(bool writing, Work work) {
+Step SortRun::failingAs(Doing doing, Work work) {
     try {
         return work();
     } catch (...) {
-        return failures_.of(Failure::caught(writing));
+        return failures_.of(Failure::caught(doing));
     }
 }
 
 template <class Call>
-bool SortRun::window(Call call) {
+bool SortRun::callWindow(Call call) {
     if (windowThrew_) return false;
     try {
         return call();
@@ -146,54 +134,18 @@ bool SortRun::window(Call call) {
     }
 }
 
-Step SortRun::firstOpening(std::error_code opened) {
+Step SortRun::checkInput(std::error_code opened) {
+    if (opened == SortError::inputIsFolder) return Step::failed(messages::inputIsFolder(input_));
     if (opened == SortError::notRegularFile) return Step::failed(messages::inputIsNotARegularFile(input_));
     if (opened) return Step::failed(messages::inputCannotBeOpened(input_, opened.message()));
     if (const std::error_code error = file_->identity(identity_)) return failures_.reading(error);
-    return Step::done();
+    return readInputText();
 }
 
-Step SortRun::openAgain() {
-    file_.reset();
-    file_ = services_.newInputFile();
-    if (const std::error_code error = file_->open(input_)) {
-        // No longer a regular file, it cannot be the one the first reading read.
-        if (error == SortError::notRegularFile) return failures_.reading(SortError::inputChanged);
-        return Step::failed(messages::inputCannotBeOpened(input_, error.message()));
-    }
-    return checkUnchanged();
-}
-
-Step SortRun::readMark() {
-    if (const std::error_code error = readInputText(*file_, identity_.size, text_)) return failures_.reading(error);
+Step SortRun::readInputText() {
+    if (const std::error_code error = sorting::readInputText(*file_, identity_.size, text_)) return failures_.reading(error);
     if (text_.mark.names == ByteOrderMark::Names::Utf32) return Step::failed(messages::utf32NotSupported(input_));
     if (const auto named = text_.mark.encoding()) encoding_ = *named;
-    return Step::done();
-}
-
-Step SortRun::firstReading(FirstReadingResult& found) {
-    const std::uint64_t bySize = (text_.lines.end - text_.lines.begin) / std::max<std::uint64_t>(options_.partSizeAtLeast, 1);
-    const std::size_t parts = static_cast<std::size_t>(std::clamp<std::uint64_t>(bySize, 1, std::min(threads_, 16u)));
-    std::vector<FilePart> ranges;
-    if (const std::error_code error = splitIntoParts(*file_, text_.lines.begin, text_.lines.end, parts, encoding_, ranges)) {
-        return failures_.reading(error);
-    }
-    const FirstReadingSettings settings{options_.readBlockSize, Rounds::longLineBytes(options_.roundSize, encoding_),
-                                        threads_, options_.highPositionsOfAPart, options_.progressEvery,
-                                        options_.refuseThreadStart};
-    FirstReading reading(*file_, identity_, encoding_, ranges, settings, failures_);
-    return reading.run({[this](const std::string& shown) { return ask(shown); },
-                        [this](std::uint64_t bytesRead) { return window([&] { return reportProgress(bytesRead); }); }},
-                       found);
-}
-
-bool SortRun::ask(const std::string& shown) {
-    return window([&] { return services_.messageBox(messages::noTabQuestion(shown), kOkCancelQuestion) != kAnswerCancel; });
-}
-
-// The input must still be the file the first reading read.
-Step SortRun::checkUnchanged() {
-    if (const std::error_code error = checkInputUnchanged(*file_, identity_)) return failures_.reading(error);
     return Step::done();
 }
 
@@ -211,18 +163,44 @@ Step SortRun::createOutput(OutputFile& output) {
     return Step::done();
 }
 
-Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
-    OutputLayout layout(found.counts, text_.mark.bytes.size());  // takes the counts: it holds all the second reading needs of them
-    if (const std::error_code error = output.reserve(layout.end() + text_.halfCharacter.size())) {
-        return failures_.writing(error);
+Step SortRun::firstReading(Findings& findings) {
+    FirstReading reading(*file_, identity_, encoding_, text_.lines, settings_, failures_);
+    return reading.run({[this](const std::string& shown) { return ask(shown); },
+                        [this](std::uint64_t bytesRead) { return callWindow([&] { return reportProgress(bytesRead); }); }},
+                       findings);
+}
+
+Step SortRun::openAgain() {
+    file_.reset();
+    file_ = services_.newInputFile();
+    if (const std::error_code error = file_->open(input_)) {
+        // No longer a regular file, it cannot be the one the first reading read.
+        if (error == SortError::notRegularFile || error == SortError::inputIsFolder) {
+            return failures_.reading(SortError::inputChanged);
+        }
+        return Step::failed(messages::inputCannotBeOpened(input_, error.message()));
     }
-    giveBackFreedMemory();  // the first reading's, before the second takes its own
-    const SecondReadingSettings settings{options_.roundSize, options_.keptBackBytes, threads_, options_.progressEvery,
-                                         options_.refuseThreadStart};
-    SecondReading reading(*file_, identity_, output, layout, encoding_, found.longLines, text_.lines, settings, failures_);
-    SORT_TRY(reading.run(
-        [this](std::uint64_t bytesRead) { return window([&] { return reportProgress(identity_.size + bytesRead); }); }));
+    return checkUnchanged();
+}
+
+bool SortRun::ask(const std::string& shown) {
+    return callWindow([&] { return services_.messageBox(messages::noTabQuestion(shown), kOkCancelQuestion) != kAnswerCancel; });
+}
+
+// The input must still be the file the first reading read.
+Step SortRun::checkUnchanged() {
+    if (const std::error_code error = checkInputUnchanged(*file_, identity_)) return failures_.reading(error);
+    return Step::done();
+}
+
+Step SortRun::secondReading(OutputFile& output, Findings& findings) {
+    OutputLayout layout(findings.counts, text_.mark.bytes.size());  // takes the counts: it holds all the second reading needs of them
     const std::string& half = text_.halfCharacter;
+    if (const std::error_code error = output.reserve(layout.end() + half.size())) return failures_.writing(error);
+    giveBackFreedMemory();  // the first reading's, before the second takes its own
+    SecondReading reading(*file_, identity_, output, layout, encoding_, findings.longLines, text_.lines, settings_, failures_);
+    SORT_TRY(reading.run(
+        [this](std::uint64_t bytesRead) { return callWindow([&] { return reportProgress(identity_.size + bytesRead); }); }));
     if (const std::error_code error = output.writeAt(layout.end(), half.data(), half.size())) return failures_.writing(error);
     return Step::done();
 }
@@ -230,7 +208,7 @@ Step SortRun::secondReading(OutputFile& output, FirstReadingResult& found) {
 Step SortRun::commit(OutputFile& output) {
     file_->close();
     // The last moment to stop: the old output is still in place.
-    if (!window([&] { return services_.progress(1.0); })) return Step::stopped();
+    if (!callWindow([&] { return services_.progress(1.0); })) return Step::stopped();
     if (const std::error_code error = output.commit()) {
         if (output.oldOutputDamaged()) return Step::failed(messages::outputDamaged(output_, error.message()));
         return Step::failed(messages::outputCannotBeWritten(output_, error.message()));

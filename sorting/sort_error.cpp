@@ -11,6 +11,7 @@ public:
         case SortError::outputReadOnly: return "the file is read-only";
         case SortError::notRegularFile: return "the file is not a regular file";
         case SortError::inputNotFound: return "there is no file of this name";
+        case SortError::inputIsFolder: return "a folder has this name";
         case SortError::outputIsFolder: return "a folder has this name";
         case SortError::outputIsTheInput: return "the name leads to the file being sorted";
         case SortError::outputNotRegularFile: return "the file is not a regular file";

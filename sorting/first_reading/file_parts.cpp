@@ -19,7 +19,7 @@ std::size_t firstLineStart(std::string_view bytes, bool endOfBytes, const TextEn
 }
 
 std::error_code splitIntoParts(InputFile& file, std::uint64_t start, std::uint64_t size, std::size_t count,
-                               const TextEncoding& encoding, std::vector<FilePart>& parts) {
+                               const TextEncoding& encoding, std::vector<ByteRange>& parts) {
     parts.assign(1, {start, size});
     if (count <= 1 || size <= start) return {};
     const std::size_t unit = encoding.unitSize();

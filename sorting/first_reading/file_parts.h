@@ -3,6 +3,7 @@
 // so every line belongs to one part and each part can be read on its own.
 
 #include "files.h"
+#include "findings/byte_range.h"
 #include "text/text_encoding.h"
 
 #include <cstdint>
@@ -11,11 +12,6 @@
 #include <vector>
 
 namespace sorting {
-
-struct FilePart {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-};
 
 // Where the first line at or after the offset of `bytes[unit]` starts, as an index into `bytes`,
 // which begin a code unit earlier: a CR there ends the line before. npos when `bytes` do not tell:
@@ -26,6 +22,6 @@ std::size_t firstLineStart(std::string_view bytes, bool endOfBytes, const TextEn
 // parts of about equal size. Each cut moves on to the next line's start; a cut that finds none in
 // the next 64 KiB (within a very long line) is left out, so only those few bytes are read twice.
 std::error_code splitIntoParts(InputFile& file, std::uint64_t start, std::uint64_t size, std::size_t count,
-                               const TextEncoding& encoding, std::vector<FilePart>& parts);
+                               const TextEncoding& encoding, std::vector<ByteRange>& parts);
 
 }  // namespace sorting

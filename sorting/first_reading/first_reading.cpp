@@ -1,9 +1,10 @@
 #include "first_reading/first_reading.h"
 
+#include "first_reading/file_parts.h"
 #include "first_reading/line_reader.h"
 #include "first_reading/no_tab_line.h"
-#include "text/pieced_line.h"
-#include "text/shown_line.h"
+#include "first_reading/pieced_line.h"
+#include "first_reading/shown_line.h"
 #include "sort_error.h"
 #include "unchanged_input.h"
 
@@ -11,6 +12,11 @@
 #include <exception>
 
 namespace sorting {
+
+namespace {
+// Parts at most, whatever the processors: each takes a read block and tables of counts of its own.
+constexpr std::uint64_t kMostParts = 16;
+}  // namespace
 
 // Where a part's reading goes with what it meets. Holds nothing of its own.
 class FirstReading::Sink {
@@ -73,33 +79,47 @@ private:
     Step end_ = Step::done();
 };
 
-FirstReading::FirstReading(InputFile& file, const FileIdentity& found, const TextEncoding& encoding,
-                           const std::vector<FilePart>& parts, const FirstReadingSettings& settings,
-                           const FailureMessages& failures)
-    : file_(file), found_(found), encoding_(encoding), settings_(settings), failures_(failures) {
-    for (const FilePart& range : parts) parts_.push_back(std::make_unique<Part>(range));
+FirstReading::FirstReading(InputFile& file, const FileIdentity& identity, const TextEncoding& encoding,
+                           ByteRange lines, const SortOptions& settings, const FailureMessages& failures)
+    : file_(file), identity_(identity), encoding_(encoding), lines_(lines), settings_(settings),
+      longLineBytes_(longLineBytes(settings, encoding)), failures_(failures) {}
+
+std::error_code FirstReading::splitLines() {
+    const std::uint64_t bySize = (lines_.end - lines_.begin) / std::max<std::uint64_t>(settings_.partSizeAtLeast, 1);
+    const std::uint64_t most = std::min<std::uint64_t>(std::max(settings_.threads, 1u), kMostParts);
+    std::vector<ByteRange> ranges;
+    const auto count = static_cast<std::size_t>(std::clamp<std::uint64_t>(bySize, 1, most));
+    if (const std::error_code error = splitIntoParts(file_, lines_.begin, lines_.end, count, encoding_, ranges)) {
+        return error;
+    }
+    for (const ByteRange& range : ranges) parts_.push_back(std::make_unique<Part>(range));
+    return {};
 }
 
-Step FirstReading::run(const FirstReadingCalls& calls, FirstReadingResult& result) {
-    fileCounts_ = &result.counts;
+Step FirstReading::run(const FirstReadingCalls& calls, Findings& findings) {
+    fileCounts_ = &findings.counts;
     Step step = Step::done();
     // The calling thread's edge: the parts' threads have stopped and are joined by the time it is left.
     try {
-        step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, result)
-                                                           : readOnCallingThread(calls, result);
+        if (const std::error_code error = splitLines()) {
+            step = failures_.reading(error);
+        } else {
+            step = parts_.size() > 1 && settings_.threads > 1 ? readOnThreads(calls, findings)
+                                                               : readOnCallingThread(calls, findings);
+        }
     } catch (...) {
-        step = failures_.of(Failure::caught(false));
+        step = failures_.of(Failure::caught(Doing::Reading));
     }
     parts_.clear();
     fileCounts_ = nullptr;
     return step;
 }
 
-Step FirstReading::readOnThreads(const FirstReadingCalls& calls, FirstReadingResult& result) {
+Step FirstReading::readOnThreads(const FirstReadingCalls& calls, Findings& findings) {
     StopSignal stop;
     QuestionQueue queue(parts_.size(), stop);
     std::atomic<std::size_t> nextPart{1};  // the first is the calling thread's
-    ThreadTeam team(stop, settings_.refusal);  // last, so that its threads are joined before the rest goes
+    ThreadTeam team(stop, settings_.refuseThreadStart);  // last, so that its threads are joined before the rest goes
     auto readParts = [&] {
         for (std::size_t index; (index = nextPart.fetch_add(1)) < parts_.size() && !team.stopped();) {
             Part& part = *parts_[index];
@@ -109,45 +129,45 @@ Step FirstReading::readOnThreads(const FirstReadingCalls& calls, FirstReadingRes
         }
     };
     // Parts are taken in file order, so the one whose questions come next is always being read.
-    while (team.size() + 1 < std::min(parts_.size(), settings_.threads) && team.start(readParts)) {
+    while (team.size() + 1 < std::min<std::size_t>(parts_.size(), settings_.threads) && team.start(readParts)) {
     }
-    if (team.size() == 0) return readOnCallingThread(calls, result);
+    if (team.size() == 0) return readOnCallingThread(calls, findings);
     // The calling thread reads the first part meanwhile, asking its questions as it meets them.
     DirectSink sink(calls, *this, parts_[0]->bytesRead);
     parts_[0]->failure = readPart(*parts_[0], sink);
     queue.finish(0);
     Step step = sink.end();
-    if (step.isDone()) step = serveQuestions(calls, queue, result);
+    if (step.isDone()) step = serveQuestions(calls, queue, findings);
     team.stop();
     team.join();
     if (const std::exception_ptr thrown = team.thrown(); thrown && !step.isFailed()) {
-        return failures_.of({{}, thrown, false});
+        return failures_.of(Failure::threw(thrown, Doing::Reading));
     }
     return step;
 }
 
-void FirstReading::merge(Part& part, FirstReadingResult& result) {
+void FirstReading::merge(Part& part, Findings& findings) {
     {
         const std::lock_guard lock(countsMutex_);
-        result.counts.add(part.counts);
+        findings.counts.add(part.counts);
     }
     part.counts = TabPositionCounts();
-    result.longLines.insert(result.longLines.end(), part.longLines.begin(), part.longLines.end());
+    findings.longLines.insert(findings.longLines.end(), part.longLines.begin(), part.longLines.end());
     part.longLines = std::deque<LongLine>();
 }
 
-Step FirstReading::readOnCallingThread(const FirstReadingCalls& calls, FirstReadingResult& result) {
+Step FirstReading::readOnCallingThread(const FirstReadingCalls& calls, Findings& findings) {
     for (const auto& part : parts_) {
         DirectSink sink(calls, *this, part->bytesRead);
         part->failure = readPart(*part, sink);
         SORT_TRY(sink.end());
         if (part->failure) return failures_.of(part->failure);
-        merge(*part, result);
+        merge(*part, findings);
     }
     return Step::done();
 }
 
-Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue, FirstReadingResult& result) {
+Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue, Findings& findings) {
     auto next = std::chrono::steady_clock::now() + settings_.progressEvery;
     while (queue.current() < parts_.size()) {
         NoTabLine question;
@@ -160,7 +180,7 @@ Step FirstReading::serveQuestions(const FirstReadingCalls& calls, QuestionQueue&
             case QuestionQueue::Next::PartFinished:
                 // The first failure in file order is the one to tell: later parts may have read a changed file.
                 if (parts_[current]->failure) return failures_.of(parts_[current]->failure);
-                merge(*parts_[current], result);  // its thread is done with it
+                merge(*parts_[current], findings);  // its thread is done with it
                 break;
             case QuestionQueue::Next::TimeToReport:
                 // Even with nothing new (a read that takes long), so that the window stays alive.
@@ -183,7 +203,7 @@ std::uint64_t FirstReading::bytesRead() const {
 Step FirstReading::askAbout(const FirstReadingCalls& calls, const NoTabLine& line) const {
     // A part may have been read after the file changed (while an earlier question was open, say),
     // and its line may not be the file's: no question about it then.
-    if (const std::error_code error = checkInputUnchanged(file_, found_)) return failures_.reading(error);
+    if (const std::error_code error = checkInputUnchanged(file_, identity_)) return failures_.reading(error);
     std::string shown;
     if (const std::error_code error = readShownLine(file_, line, encoding_, shown)) return failures_.reading(error);
     return calls.ask(shown) ? Step::done() : Step::stopped();
@@ -212,7 +232,7 @@ Failure FirstReading::readPart(Part& part, Sink& sink) try {
     if (reader.bytesRead() != part.range.end) return Failure::inReading(SortError::inputChanged);  // the file has shrunk
     return {};
 } catch (...) {  // a part's thread, or the calling thread, goes on to what comes after the part
-    return Failure::caught(false);
+    return Failure::caught(Doing::Reading);
 }
 
 bool FirstReading::lineEnds(const LinePiece& piece, PiecedLine& pieced, NoTabLine& line, std::uint64_t& position) const {
@@ -232,7 +252,7 @@ bool FirstReading::lineEnds(const LinePiece& piece, PiecedLine& pieced, NoTabLin
 }
 
 void FirstReading::count(Part& part, const NoTabLine& line, std::uint64_t position) {
-    if (line.length >= settings_.longLineBytes) part.longLines.push_back({line.offset, position});
+    if (line.length >= longLineBytes_) part.longLines.push_back({line.offset, position});
     part.counts.count(position, line.length + encoding_.lineEnd().size());
     // However many distinct long positions the parts read side by side meet, each part's table of
     // them stays small: at its limit it hands their counts on.

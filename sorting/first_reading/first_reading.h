@@ -5,10 +5,11 @@
 
 #include "failure_messages.h"
 #include "files.h"
-#include "first_reading/file_parts.h"
+#include "findings/byte_range.h"
+#include "findings/findings.h"
 #include "first_reading/question_queue.h"
+#include "sort_command.h"
 #include "step.h"
-#include "first_reading/tab_position_counts.h"
 #include "text/text_encoding.h"
 #include "threads/thread_team.h"
 
@@ -27,28 +28,6 @@ namespace sorting {
 struct LinePiece;
 class PiecedLine;
 
-// A line of at least `longLineBytes`, which the second reading may meet in pieces: its tab
-// position, as its first piece need not reach its TAB.
-struct LongLine {
-    std::uint64_t offset = 0;
-    std::uint64_t tabPosition = 0;
-};
-
-struct FirstReadingSettings {
-    std::size_t readBlockSize = 0;
-    std::uint64_t longLineBytes = 0;
-    std::size_t threads = 1;  // at most, counting the calling thread
-    std::size_t highPositionsOfAPart = 0;  // a part hands their counts on when it holds this many
-    std::chrono::milliseconds progressEvery{0};
-    ThreadStartRefusal refusal;
-};
-
-// What the first reading found, for the second.
-struct FirstReadingResult {
-    TabPositionCounts counts;
-    std::deque<LongLine> longLines;  // in file order
-};
-
 // What the first reading calls on the calling thread: the question about a line, shown as given,
 // and how many bytes of the file have been read; false from either stops the reading. Neither
 // throws: the command keeps what the window throws until the reading has stopped.
@@ -57,23 +36,22 @@ struct FirstReadingCalls {
     std::function<bool(std::uint64_t)> report;
 };
 
-// Reads the lines in `parts` of `file`, the calling thread the first part and a thread of its own
-// each other, as far as there are threads. Owns each part's findings until run() merges them; a
-// part that meets many long positions hands their counts on to the whole file's before that.
-// Invariant: a part's findings are merged only once it is finished, in file order.
+// Reads the file's `lines` in parts, the calling thread the first part and a thread of its own
+// each other, as far as `settings.threads` allow. Owns each part's findings until run() merges
+// them; a part that meets many long positions hands their counts on to the whole file's before
+// that. Invariant: a part's findings are merged only once it is finished, in file order.
 class FirstReading {
 public:
-    // `found`: the file as it was when the reading began, which each question checks it still is.
-    FirstReading(InputFile& file, const FileIdentity& found, const TextEncoding& encoding,
-                 const std::vector<FilePart>& parts, const FirstReadingSettings& settings,
-                 const FailureMessages& failures);
+    // `identity`: the file's when the reading began, which each question checks it still has.
+    FirstReading(InputFile& file, const FileIdentity& identity, const TextEncoding& encoding, ByteRange lines,
+                 const SortOptions& settings, const FailureMessages& failures);
 
-    Step run(const FirstReadingCalls& calls, FirstReadingResult& result);
+    Step run(const FirstReadingCalls& calls, Findings& findings);
 
 private:
     struct Part {
-        explicit Part(FilePart range) : range(range), bytesRead(range.begin) {}
-        FilePart range;
+        explicit Part(ByteRange range) : range(range), bytesRead(range.begin) {}
+        ByteRange range;
         TabPositionCounts counts;
         std::deque<LongLine> longLines;
         Failure failure;                       // why its reading could not finish
@@ -90,19 +68,25 @@ private:
     bool lineEnds(const LinePiece& piece, PiecedLine& pieced, NoTabLine& line, std::uint64_t& position) const;
     void count(Part& part, const NoTabLine& line, std::uint64_t position);
     // Reads the parts side by side, or on the calling thread where no thread can be had.
-    Step readOnThreads(const FirstReadingCalls& calls, FirstReadingResult& result);
-    Step readOnCallingThread(const FirstReadingCalls& calls, FirstReadingResult& result);
-    Step serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue, FirstReadingResult& result);
+    Step readOnThreads(const FirstReadingCalls& calls, Findings& findings);
+    Step readOnCallingThread(const FirstReadingCalls& calls, Findings& findings);
+    Step serveQuestions(const FirstReadingCalls& calls, QuestionQueue& queue, Findings& findings);
     // The question about `line`, if the file still holds it.
     Step askAbout(const FirstReadingCalls& calls, const NoTabLine& line) const;
     // Adds a finished part's findings to the whole file's, in file order, and lets them go.
-    void merge(Part& part, FirstReadingResult& result);
+    void merge(Part& part, Findings& findings);
     std::uint64_t bytesRead() const;
 
+    // Cuts the lines into parts, one for each thread it may have, up to 16 and none under
+    // `partSizeAtLeast`.
+    std::error_code splitLines();
+
     InputFile& file_;
-    const FileIdentity& found_;
+    const FileIdentity& identity_;
     const TextEncoding& encoding_;
-    const FirstReadingSettings& settings_;
+    const ByteRange lines_;
+    const SortOptions& settings_;
+    const std::uint64_t longLineBytes_;  // lines this long or longer are noted as long lines
     const FailureMessages& failures_;
     std::vector<std::unique_ptr<Part>> parts_;
     std::mutex countsMutex_;                   // guards *fileCounts_, which parts' threads add to

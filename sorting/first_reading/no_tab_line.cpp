@@ -1,7 +1,7 @@
 #include "first_reading/no_tab_line.h"
 
 #include "sort_error.h"
-#include "text/shown_line.h"
+#include "first_reading/shown_line.h"
 
 #include <algorithm>
 #include <utility>

@@ -234,8 +234,8 @@ std::error_code PosixInputFile::open(const std::filesystem::path& name) {
     bool folder = false;
     fd_ = openRegularFile(name, O_RDONLY, error, folder);
     if (fd_ < 0) {
-        // Looking the name up finds no file: nothing of that name, or a folder.
-        if (folder || error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+        if (folder) return SortError::inputIsFolder;
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
             return SortError::inputNotFound;
         }
         return error;

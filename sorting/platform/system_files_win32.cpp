@@ -5,7 +5,7 @@
 #include "platform/written_extent.h"
 
 #include "sort_error.h"
-#include "text/wide_text.h"
+#include "platform/wide_text.h"
 
 #include <algorithm>
 #include <memory>
@@ -147,8 +147,8 @@ std::error_code WindowsInputFile::open(const std::filesystem::path& name) {
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        // Looking the name up finds no file: nothing of that name, or a folder (which opens as access denied).
-        if (notFound(error) || (error == ERROR_ACCESS_DENIED && isFolder(name))) return SortError::inputNotFound;
+        if (notFound(error)) return SortError::inputNotFound;
+        if (error == ERROR_ACCESS_DENIED && isFolder(name)) return SortError::inputIsFolder;  // a folder opens as access denied
         return windowsError(error);
     }
     if (GetFileType(handle_) != FILE_TYPE_DISK) {  // a device or a pipe
@@ -224,6 +224,11 @@ std::error_code WindowsOutputFile::checkOldOutput(const FileIdentity& input, boo
         if (!disk) return SortError::outputNotRegularFile;
     }
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return SortError::outputReadOnly;
+    // Held open without sharing by another program (an editor, a spreadsheet), it could not be
+    // replaced at the end either: told now, before anything is asked.
+    if (const std::error_code refused = replaceable(finalName_); refused.value() == ERROR_SHARING_VIOLATION) {
+        return refused;
+    }
     return {};
 }
 

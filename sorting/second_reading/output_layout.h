@@ -3,7 +3,7 @@
 // position gets one contiguous region of the output, highest position first and 0 last, so one
 // more reading of the input can put every line straight into its place.
 
-#include "first_reading/tab_position_counts.h"
+#include "findings/tab_position_counts.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,20 +7,14 @@
 
 namespace sorting {
 
-std::uint64_t Rounds::longLineBytes(std::size_t roundSize, const TextEncoding& encoding) {
-    // Only a line that does not end within a whole round comes in pieces, and such a line is longer than this.
-    const std::size_t unit = encoding.unitSize();
-    return std::max(roundSize, 4 * unit) / unit * unit / 2;
-}
-
-Rounds::Rounds(InputFile& input, const TextEncoding& encoding, FilePart lines, const OutputLayout& layout,
-               std::deque<LongLine>& longLines, std::size_t roundSize)
+Rounds::Rounds(InputFile& input, const TextEncoding& encoding, ByteRange lines, const OutputLayout& layout,
+               std::deque<LongLine>& longLines, std::size_t capacity)
     : input_(input),
       encoding_(encoding),
       lines_(lines),
       layout_(layout),
       unit_(encoding.unitSize()),
-      capacity_(static_cast<std::size_t>(2 * longLineBytes(roundSize, encoding))),
+      capacity_(capacity),
       longLines_(longLines),
       next_(lines.begin) {}
 
@@ -30,6 +24,9 @@ std::uint64_t Rounds::count() const {
 }
 
 std::error_code Rounds::next(char* buffer, Round& round, bool& got) {
+    // The read is under the lock, as where a round ends, and so where the next one begins, is known
+    // only once its bytes are in. The readers still work side by side: one groups its round while
+    // the other reads.
     const std::lock_guard lock(mutex_);
     got = false;
     if (next_ == lines_.end) return {};

@@ -4,8 +4,8 @@
 // first reading told its tab position, as its first piece need not reach its TAB.
 
 #include "files.h"
-#include "first_reading/file_parts.h"
-#include "first_reading/first_reading.h"
+#include "findings/byte_range.h"
+#include "findings/long_line.h"
 #include "second_reading/output_layout.h"
 #include "text/text_encoding.h"
 
@@ -32,18 +32,16 @@ struct Round {
 // from the first line to the end of the file belongs to exactly one of them.
 class Rounds {
 public:
+    // `capacity`: a round's bytes at most, a whole number of code units, four at least.
     // `longLines` holds, in file order, at least every line of capacity / 2 bytes or more.
-    Rounds(InputFile& input, const TextEncoding& encoding, FilePart lines, const OutputLayout& layout,
-           std::deque<LongLine>& longLines, std::size_t roundSize);
+    Rounds(InputFile& input, const TextEncoding& encoding, ByteRange lines, const OutputLayout& layout,
+           std::deque<LongLine>& longLines, std::size_t capacity);
 
-    // A round's bytes at most: a whole number of code units, four at least.
     std::size_t capacity() const { return capacity_; }
-    // Lines of this many bytes or more may come in pieces, and must be among the long lines.
-    static std::uint64_t longLineBytes(std::size_t roundSize, const TextEncoding& encoding);
     // Reads the next round into `buffer` (of capacity() bytes). False in `got` at the end.
     std::error_code next(char* buffer, Round& round, bool& got);
-    // How far the rounds handed out reach into the file, from the first line.
-    std::uint64_t bytesRead() const { return handedOut_.load(std::memory_order_relaxed); }
+    // The bytes of the rounds handed out so far, from the first line.
+    std::uint64_t bytesHandedOut() const { return handedOut_.load(std::memory_order_relaxed); }
     // The rounds handed out so far.
     std::uint64_t count() const;
 
@@ -52,7 +50,7 @@ private:
 
     InputFile& input_;
     const TextEncoding& encoding_;
-    const FilePart lines_;
+    const ByteRange lines_;
     const OutputLayout& layout_;
     const std::size_t unit_;
     const std::size_t capacity_;

@@ -82,7 +82,7 @@ public:
         : reading_(reading),
           plan_(plan),
           rounds_(reading.input_, reading.encoding_, reading.lines_, reading.layout_, reading.longLines_,
-                  reading.settings_.roundSize),
+                  roundCapacity(reading.settings_, reading.encoding_)),
           // A line grows by its line end at most, so a round's lines take at most twice its bytes.
           handOver_(plan.readers + (plan.readers < kReaders ? 1 : 0) + 2,
                     2 * rounds_.capacity() + reading.encoding_.lineEnd().size(), stop_),
@@ -92,7 +92,7 @@ public:
           // The writer takes several rounds at once, but always leaves a buffer for the readers to fill.
           mostRounds_(std::min(RegionWriter::kMostRounds, handOver_.size() - 1)),
           failure_(stop_),
-          team_(stop_, reading.settings_.refusal) {}
+          team_(stop_, reading.settings_.refuseThreadStart) {}
 
     Step run(const std::function<bool(std::uint64_t)>& report);
 
@@ -129,7 +129,7 @@ Step SecondReading::Roles::run(const std::function<bool(std::uint64_t)>& report)
     pump_.finish();
     team_.stop();  // the pump and idle readers end; the flush takes what is left
     team_.join();
-    if (const std::exception_ptr thrown = team_.thrown()) failure_.set({{}, thrown, false});
+    if (const std::exception_ptr thrown = team_.thrown()) failure_.set(Failure::threw(thrown, Doing::Reading));
     if (const Failure failure = failure_.get()) return reading_.failures_.of(failure);
     return step;
 }
@@ -156,7 +156,7 @@ void SecondReading::Roles::pumpLoop() {
     try {
         pump_.run();
     } catch (...) {  // handing the pages on is the output's, like writing them
-        failure_.set(Failure::caught(true));
+        failure_.set(Failure::caught(Doing::Writing));
     }
 }
 
@@ -176,7 +176,7 @@ Step SecondReading::Roles::callingThreadLoop(const std::function<bool(std::uint6
         const auto now = std::chrono::steady_clock::now();
         if (now >= next) {
             next = now + reading_.settings_.progressEvery;
-            if (!report(rounds_.bytesRead())) return Step::stopped();
+            if (!report(rounds_.bytesHandedOut())) return Step::stopped();
         } else if (!worked && (scratch || writes)) {
             handOver_.waitForChange(seen, next);
         } else if (!worked) {
@@ -207,22 +207,22 @@ Failure SecondReading::Roles::groupNext(ReaderScratch& scratch, GroupedRound& bu
     }
     return Failure::inReading(groupRound(round, reading_.layout_, reading_.encoding_, scratch, buffer));
 } catch (...) {
-    return Failure::caught(false);
+    return Failure::caught(Doing::Reading);
 }
 
 void SecondReading::Roles::writeRounds(GroupedRound* const* taken, std::size_t count) {
     try {
         if (const std::error_code error = writer_.write(taken, count)) failure_.set(Failure::inWriting(error));
     } catch (...) {
-        failure_.set(Failure::caught(true));
+        failure_.set(Failure::caught(Doing::Writing));
     }
     handOver_.giveBackWritten(taken, count);
 }
 
-SecondReading::SecondReading(InputFile& input, const FileIdentity& found, OutputFile& output, OutputLayout& layout,
-                             const TextEncoding& encoding, std::deque<LongLine>& longLines, FilePart lines,
-                             const SecondReadingSettings& settings, const FailureMessages& failures)
-    : input_(input), found_(found), output_(output), layout_(layout), encoding_(encoding), longLines_(longLines),
+SecondReading::SecondReading(InputFile& input, const FileIdentity& identity, OutputFile& output, OutputLayout& layout,
+                             const TextEncoding& encoding, std::deque<LongLine>& longLines, ByteRange lines,
+                             const SortOptions& settings, const FailureMessages& failures)
+    : input_(input), identity_(identity), output_(output), layout_(layout), encoding_(encoding), longLines_(longLines),
       lines_(lines), settings_(settings), failures_(failures) {}
 
 Step SecondReading::run(const std::function<bool(std::uint64_t)>& report) {
@@ -230,10 +230,10 @@ Step SecondReading::run(const std::function<bool(std::uint64_t)>& report) {
         if (lines_.begin < lines_.end) SORT_TRY(Roles(*this, roleThreadsWithin(settings_.threads)).run(report));
         // Every line the first reading counted must have come, from the file it read.
         if (!layout_.complete()) return failures_.reading(SortError::inputChanged);
-        if (const std::error_code error = checkInputUnchanged(input_, found_)) return failures_.reading(error);
+        if (const std::error_code error = checkInputUnchanged(input_, identity_)) return failures_.reading(error);
         return Step::done();
     } catch (...) {
-        return failures_.of(Failure::caught(false));
+        return failures_.of(Failure::caught(Doing::Reading));
     }
 }
 

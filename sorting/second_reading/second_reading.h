@@ -7,8 +7,9 @@
 
 #include "failure_messages.h"
 #include "files.h"
-#include "first_reading/file_parts.h"
-#include "first_reading/first_reading.h"
+#include "findings/byte_range.h"
+#include "findings/long_line.h"
+#include "sort_command.h"
 #include "second_reading/output_layout.h"
 #include "step.h"
 #include "text/text_encoding.h"
@@ -22,22 +23,15 @@
 
 namespace sorting {
 
-struct SecondReadingSettings {
-    std::size_t roundSize = 0;
-    std::size_t keptBackBytes = 0;
-    std::size_t threads = 1;  // at most, counting the calling thread
-    std::chrono::milliseconds progressEvery{0};
-    ThreadStartRefusal refusal;
-};
-
 // Reads `lines` of `input` once more into the regions of `layout` in `output`. Owns nothing but
 // the run of its roles; invariant: by the time run() returns, every thread it started is joined.
 class SecondReading {
 public:
-    // `found`: the input as it was when the first reading began, which it must still be at the end.
-    SecondReading(InputFile& input, const FileIdentity& found, OutputFile& output, OutputLayout& layout,
-                  const TextEncoding& encoding, std::deque<LongLine>& longLines, FilePart lines,
-                  const SecondReadingSettings& settings, const FailureMessages& failures);
+    // `identity`: the input's when the first reading began, which it must still have at the end.
+    // `settings.threads` is the most threads it runs on, the calling one included.
+    SecondReading(InputFile& input, const FileIdentity& identity, OutputFile& output, OutputLayout& layout,
+                  const TextEncoding& encoding, std::deque<LongLine>& longLines, ByteRange lines,
+                  const SortOptions& settings, const FailureMessages& failures);
 
     // `report(bytesRead)` on the calling thread every so often; false from it stops the reading.
     // Fails unless every line the first reading counted has come, from the same file.
@@ -47,13 +41,13 @@ private:
     class Roles;
 
     InputFile& input_;
-    const FileIdentity& found_;
+    const FileIdentity& identity_;
     OutputFile& output_;
     OutputLayout& layout_;
     const TextEncoding& encoding_;
     std::deque<LongLine>& longLines_;
-    const FilePart lines_;
-    const SecondReadingSettings& settings_;
+    const ByteRange lines_;
+    const SortOptions& settings_;
     const FailureMessages& failures_;
 };
 

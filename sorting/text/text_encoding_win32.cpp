@@ -1,7 +1,7 @@
 // The system's text encoding on Windows: the ANSI code page.
 #include "text/text_encoding.h"
 
-#include "text/wide_text.h"
+#include "platform/wide_text.h"
 
 #include <climits>
 #include <string>

@@ -78,43 +78,46 @@ struct SortAttempt {
 
 }  // namespace
 
-// Names whose lookup finds no regular file: none at all or a folder "does not exist"; a device,
-// a named pipe or a socket cannot be sorted. None of them is waited on, and nothing is written.
+// Names whose lookup finds no regular file: nothing at all "does not exist"; a folder is told as
+// a folder; a device, a named pipe or a socket cannot be sorted. None of them is waited on, and
+// nothing is written.
+enum class Told { DoesNotExist, IsAFolder, IsNoRegularFile };
+
 struct NoFileCase {
     const char* name;
     std::filesystem::path (*make)(const std::filesystem::path& folder);
-    bool exists;  // false: the message that it does not exist
+    Told told;
 };
 
 void PrintTo(const NoFileCase& c, std::ostream* out) { *out << c.name; }
 
 const NoFileCase kNoFiles[] = {
-    {"Absent", [](const std::filesystem::path& folder) { return folder / "missing.txt"; }, false},
+    {"Absent", [](const std::filesystem::path& folder) { return folder / "missing.txt"; }, Told::DoesNotExist},
     {"Folder",
      [](const std::filesystem::path& folder) {
          std::filesystem::create_directory(folder / "sub.txt");
          return folder / "sub.txt";
      },
-     false},
+     Told::IsAFolder},
 #ifndef _WIN32
     {"NamedPipe",
      [](const std::filesystem::path& folder) {
          ::mkfifo((folder / "pipe.txt").c_str(), 0600);
          return folder / "pipe.txt";
      },
-     true},
+     Told::IsNoRegularFile},
     {"LinkToACharacterDevice",
      [](const std::filesystem::path& folder) {
          std::filesystem::create_symlink("/dev/zero", folder / "zero.txt");
          return folder / "zero.txt";
      },
-     true},
+     Told::IsNoRegularFile},
     {"Socket",
      [](const std::filesystem::path& folder) {
          makeSocket(folder / "socket.txt");
          return folder / "socket.txt";
      },
-     true},
+     Told::IsNoRegularFile},
 #endif
 };
 
@@ -129,11 +132,16 @@ TEST_P(InputThatIsNoFile, IsNamedAndNotWaitedOn) {
     sorting::SortOutcome outcome{};
     EXPECT_TRUE(returnsWithoutWaiting(input, [&] { outcome = sorting::runSortCommand(input, services); }))
         << "waited for the other end of a pipe";
-    if (c.exists) {
+    if (c.told == Told::IsNoRegularFile) {
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         EXPECT_EQ(services.shown,
                   (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\nis not a regular file but a device, a named "
                                                                        "pipe or a socket, so it cannot be sorted" + kNothingSaved}}));
+    } else if (c.told == Told::IsAFolder) {
+        EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+        EXPECT_EQ(services.shown, (std::vector<ShownMessage>{
+                                      {kOkOnly, input.string() + "\r\nis a folder, not a file, so it cannot be sorted" +
+                                                    kNothingSaved}}));
     } else {
         EXPECT_EQ(outcome, sorting::SortOutcome::InputMissing);
         EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\n does not exist."}}));

@@ -2,7 +2,7 @@
 // every file stays as it was; what had been counted until then is never damaged.
 
 #include "engine_fixture.h"
-#include "first_reading/tab_position_counts.h"
+#include "findings/tab_position_counts.h"
 
 #include <gtest/gtest.h>
 

@@ -36,9 +36,9 @@ std::string saved(const std::filesystem::path& output) { return output.string() 
 
 }  // namespace
 
-TEST(Saving, AReadOnlyOutputIsNotReplaced) {
+TEST(Saving, AReadOnlyOutputIsNotReplacedAndIsToldBeforeAnyQuestion) {
     const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", kInput);
+    const auto input = folder.write("glossary.txt", "a line without a tab\r\n" + kInput);
     const auto output = folder.write("glossary_sorted.txt", kOldOutput);
     std::filesystem::permissions(output, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                              std::filesystem::perms::others_write,
@@ -211,6 +211,25 @@ TEST(Saving, AFolderThatTakesNoNewFilesGetsTheOldOutputOverwrittenInPlace) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
 
+TEST(Saving, AFolderThatTakesNoNewFilesIsToldBeforeAnyQuestion) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("glossary.txt", "a line without a tab\r\n" + kInput);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ScriptedServices services(sorting::TextEncoding::utf8());
+    sorting::SortOutcome outcome;
+    {
+        ObeyFilePermissions obey;
+        if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to write every folder";
+        outcome = sorting::runSortCommand(input, services);
+    }
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, (folder.path() / "glossary_sorted.txt").string() +
+                                                                       "\r\ncould not be created: Permission denied" +
+                                                                       kNothingSaved}}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt"}));
+}
+
 // Whether the process has `file` open: in a copy in place, the old output is open only while it is overwritten.
 bool hasOpen(pid_t process, const std::filesystem::path& file) {
     std::error_code error;
@@ -376,10 +395,10 @@ TEST(Saving, ReplacingKeepsTheOldOutputsAttributes) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
 
-TEST(Saving, AnOldOutputHeldOpenWithoutSharingStaysAsItWasAndNothingElseStays) {
+TEST(Saving, AnOldOutputHeldOpenWithoutSharingIsToldBeforeAnyQuestionAndStaysAsItWas) {
     // As an editor or a spreadsheet holds the file it shows: the old output cannot be replaced.
     const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", kInput);
+    const auto input = folder.write("glossary.txt", "a line without a tab\r\n" + kInput);
     const auto output = folder.write("glossary_sorted.txt", kOldOutput);
     const HANDLE held = CreateFileW(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -389,7 +408,7 @@ TEST(Saving, AnOldOutputHeldOpenWithoutSharingStaysAsItWasAndNothingElseStays) {
     CloseHandle(held);
     EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text.rfind(output.string() + "\r\ncould not be written: ", 0), 0u) << services.shown[0].text;
+    EXPECT_EQ(services.shown[0].text.rfind(output.string() + "\r\ncould not be created: ", 0), 0u) << services.shown[0].text;
     EXPECT_TRUE(services.shown[0].text.ends_with("\r\nNothing was saved, and no file was changed.")) << services.shown[0].text;
     EXPECT_EQ(entries, (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));

@@ -5,7 +5,7 @@
 #include "engine_fixture.h"
 #include "form1.h"
 #include "progress_window.h"
-#include "text/wide_text.h"
+#include "platform/wide_text.h"
 
 #include <gtest/gtest.h>
 

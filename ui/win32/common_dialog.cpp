@@ -1,7 +1,7 @@
 #include "common_dialog.h"
 
 #include "file_filter.h"
-#include "text/wide_text.h"
+#include "platform/wide_text.h"
 
 using sorting::narrow;
 using sorting::widen;

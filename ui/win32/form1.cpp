@@ -7,7 +7,7 @@
 #include "resource_ids.h"
 #include "sort_command.h"
 #include "typed_name.h"
-#include "text/wide_text.h"
+#include "platform/wide_text.h"
 
 #include <cstdlib>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "form1_design.h"
 #include "sort_command.h"
-#include "text/wide_text.h"
+#include "platform/wide_text.h"
 
 using sorting::widen;
 

@@ -2,7 +2,7 @@
 
 #include "form1_design.h"
 #include "progress_design.h"
-#include "text/wide_text.h"
+#include "platform/wide_text.h"
 
 #include <commctrl.h>
 

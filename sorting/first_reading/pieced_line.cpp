@@ -1,4 +1,4 @@
-#include "text/pieced_line.h"
+#include "first_reading/pieced_line.h"
 
 namespace sorting {
 

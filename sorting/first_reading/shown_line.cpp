@@ -1,4 +1,4 @@
-#include "text/shown_line.h"
+#include "first_reading/shown_line.h"
 
 namespace sorting {
 

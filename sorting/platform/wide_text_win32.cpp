@@ -1,4 +1,4 @@
-#include "text/wide_text.h"
+#include "platform/wide_text.h"
 
 #include <climits>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "first_reading/tab_position_counts.h"
+#include "findings/tab_position_counts.h"
 
 #include <algorithm>
 #include <utility>
