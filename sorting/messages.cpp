@@ -32,11 +32,63 @@ std::string failure(const std::filesystem::path& name, std::string_view what, st
 }
 }  // namespace
 
+namespace {
+constexpr std::string_view kFirstStrongIsolate = "\xE2\x81\xA8";   // U+2068
+constexpr std::string_view kPopDirectionalIsolate = "\xE2\x81\xA9";  // U+2069
+
+// A paragraph separator ends every isolate and embedding that is open, so each paragraph of a
+// text is set apart on its own: LF, CR, the information separators, NEL and U+2029.
+std::size_t paragraphSeparatorAt(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '\r' && text.substr(at, 2) == "\r\n") return 2;
+    if (byte == '\n' || byte == '\r' || (byte >= 0x1C && byte <= 0x1E)) return 1;
+    if (text.substr(at, 2) == "\xC2\x85" || text.substr(at, 3) == "\xE2\x80\xA9") return text[at] == '\xC2' ? 2 : 3;
+    return 0;
+}
+
+// One paragraph, isolated: its own isolates are balanced first, so that a stray U+2069 in it
+// cannot end the isolate early, nor one it leaves open keep the rest of the sentence inside.
+void appendIsolatedParagraph(std::string& out, std::string_view paragraph) {
+    std::size_t open = 0;
+    std::size_t unopened = 0;
+    for (std::size_t at = 0; at + 3 <= paragraph.size(); ++at) {
+        const std::string_view three = paragraph.substr(at, 3);
+        if (three == "\xE2\x81\xA6" || three == "\xE2\x81\xA7" || three == kFirstStrongIsolate) {
+            ++open;  // U+2066, U+2067, U+2068
+        } else if (three == kPopDirectionalIsolate) {
+            if (open > 0) --open; else ++unopened;
+        }
+    }
+    out += kFirstStrongIsolate;
+    for (std::size_t i = 0; i < unopened; ++i) out += kFirstStrongIsolate;
+    out += paragraph;
+    for (std::size_t i = 0; i < open; ++i) out += kPopDirectionalIsolate;
+    out += kPopDirectionalIsolate;
+}
+}  // namespace
+
+std::string isolated(std::string_view utf8) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= utf8.size();) {
+        const std::size_t separator = at < utf8.size() ? paragraphSeparatorAt(utf8, at) : 1;
+        if (separator == 0) {
+            ++at;
+            continue;
+        }
+        appendIsolatedParagraph(out, utf8.substr(start, at - start));
+        if (at < utf8.size()) out += utf8.substr(at, separator);
+        at += separator;
+        start = at;
+    }
+    return out;
+}
+
 std::string displayName(const std::filesystem::path& name) {
     const std::u8string utf8 = name.u8string();
     std::string text;
     appendValidUtf8(text, std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
-    return text;
+    return isolated(text);
 }
 
 std::string chooseFileFirst() {
@@ -49,7 +101,7 @@ std::string inputDoesNotExist(const std::filesystem::path& input) {
 
 std::string noTabQuestion(std::string_view lineForDisplay) {
     std::string text = "No tab is found in the line [";
-    text += lineForDisplay;
+    text += isolated(lineForDisplay);
     text += "] which can not be descended. Continue or not?";
     return text;
 }

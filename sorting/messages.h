@@ -7,6 +7,11 @@
 
 namespace sorting::messages {
 
+// A name or a line as a message shows it: set apart from the direction of the sentence around it
+// (first-strong isolates, each paragraph of it on its own), so that no character in it, a
+// right-to-left override say, can turn the sentence.
+std::string isolated(std::string_view utf8);
+// The name as UTF-8, set apart as above.
 std::string displayName(const std::filesystem::path& name);
 
 std::string chooseFileFirst();

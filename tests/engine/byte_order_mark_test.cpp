@@ -121,7 +121,7 @@ TEST(ByteOrderMark, Utf32IsRefusedAndNothingIsWritten) {
         ScriptedServices services(sorting::TextEncoding::utf8());
         EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Failed);
         EXPECT_EQ(services.shown,
-                  (std::vector<ShownMessage>{{kOkOnly, input.string() +
+                  (std::vector<ShownMessage>{{kOkOnly, shownName(input) +
                                                            "\r\nis UTF-32 text, which this program cannot read; save it as "
                                                            "UTF-8 or UTF-16 and sort it again.\r\nNothing was saved, and "
                                                            "no file was changed."}}));

@@ -1,6 +1,7 @@
 // What a user sees for the cases that matter: the output bytes, the questions and the messages.
 
 #include "engine_fixture.h"
+#include "messages.h"
 #include "sort_table.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,12 @@ const SortCase kCases[] = {
     {"QuestionShowsAShiftJisLineDecoded", "\x93\xFA\x96\x7B\r\n", {kAnswerCancel}, {"\xE6\x97\xA5\xE6\x9C\xAC"}, false, "",
      sorting::TextEncoding::shiftJis()},
     // A lead byte before a byte that cannot follow it, and one at the end: each is marked on its own.
+    // A NUL would end the question's text in a message box, other controls vanish: their pictures show.
+    {"NulAndOtherControlCharactersShowAsTheirPictures", std::string("abc\0def\x1B no tab\x7F\r\na\tb\r\n", 23),
+     {kAnswerOk}, {"abc\xE2\x90\x80" "def\xE2\x90\x9B no tab\xE2\x90\xA1"}, true,
+     std::string("a\tb\r\nabc\0def\x1B no tab\x7F\r\n", 23)},
     {"QuestionMarksEachByteShiftJisLacks", "a\xE0\x7F" "b\x82\r\n", {kAnswerCancel},
-     {"a\xEF\xBF\xBD\x7F" "b\xEF\xBF\xBD"}, false, "", sorting::TextEncoding::shiftJis()},
+     {"a\xEF\xBF\xBD\xE2\x90\xA1" "b\xEF\xBF\xBD"}, false, "", sorting::TextEncoding::shiftJis()},
 };
 
 class SortCases : public ::testing::TestWithParam<SortCase> {};
@@ -81,6 +86,37 @@ TEST_P(SortCases, OutputAndMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Glossaries, SortCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names and lines stand apart from the sentence: no right-to-left override in a name can turn
+// it, and a stray or unclosed isolate of the name's own cannot reach beyond it.
+struct IsolationCase {
+    const char* name;
+    std::string shown;
+    std::string expected;
+};
+
+void PrintTo(const IsolationCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kFsi = "\xE2\x81\xA8", kPdi = "\xE2\x81\xA9";
+
+const IsolationCase kIsolations[] = {
+    {"RightToLeftOverrideInAName", sorting::messages::sortedAndSaved(sorting::outputNameFor("/tmp/rtl\xE2\x80\xAEtxt.exe.txt")),
+     kFsi + "/tmp/rtl\xE2\x80\xAEtxt.exe_sorted.txt" + kPdi + " was successfully sorted and saved."},
+    {"StrayPopInAName", sorting::messages::inputDoesNotExist("a" + kPdi + "b.txt"),
+     kFsi + kFsi + "a" + kPdi + "b.txt" + kPdi + "\r\n does not exist."},
+    {"UnclosedIsolateInAName", sorting::messages::inputDoesNotExist("a\xE2\x81\xA7" "b.txt"),
+     kFsi + "a\xE2\x81\xA7" "b.txt" + kPdi + kPdi + "\r\n does not exist."},
+    {"EachParagraphOfALineOnItsOwn", sorting::messages::noTabQuestion("one\ntwo\xE2\x80\xAE"),
+     "No tab is found in the line [" + kFsi + "one" + kPdi + "\n" + kFsi + "two\xE2\x80\xAE" + kPdi +
+         "] which can not be descended. Continue or not?"},
+};
+
+class Isolations : public ::testing::TestWithParam<IsolationCase> {};
+
+TEST_P(Isolations, KeepTheSentenceItsOwnDirection) { EXPECT_EQ(GetParam().shown, GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Messages, Isolations, ::testing::ValuesIn(kIsolations),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SortCommand, NoFileChosenAsksForOne) {
@@ -152,6 +188,13 @@ std::size_t takeRepeats(std::string_view& text, std::string_view piece) {
     return count;
 }
 
+std::string withoutIsolates(std::string text) {
+    for (const std::string_view mark : {"\xE2\x81\xA8", "\xE2\x81\xA9"}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, mark.size());
+    }
+    return text;
+}
+
 TEST_P(LongLineQuestions, ShowTheBeginningAndTheEndAndHowMuchIsLeftOut) {
     // Of a line of more than 64 KiB, the question shows about 32 KiB of each end, cut between
     // characters, and how many characters lie between them.
@@ -166,12 +209,13 @@ TEST_P(LongLineQuestions, ShowTheBeginningAndTheEndAndHowMuchIsLeftOut) {
     sorting::runSortCommand(input, services);
     ASSERT_EQ(services.shown.size(), 1u);
 
-    // The question, read as a user does: "x", the characters of its beginning, the note of what
-    // is left out, the characters of its end, "y".
-    const std::string question = noTabQuestion("LINE");
+    // The question, read as a user does, who sees no isolates: "x", the characters of its
+    // beginning, the note of what is left out, the characters of its end, "y".
+    const std::string question = withoutIsolates(noTabQuestion("LINE"));
     const std::string before = question.substr(0, question.find("LINE"));
     const std::string after = question.substr(question.find("LINE") + 4);
-    std::string_view shown = services.shown[0].text;
+    const std::string seen = withoutIsolates(services.shown[0].text);
+    std::string_view shown = seen;
     ASSERT_TRUE(shown.starts_with(before) && shown.ends_with(after)) << services.shown[0].text.substr(0, 80);
     shown = shown.substr(before.size(), shown.size() - before.size() - after.size());
     ASSERT_TRUE(shown.starts_with("x"));

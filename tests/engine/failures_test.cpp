@@ -135,16 +135,16 @@ TEST_P(InputThatIsNoFile, IsNamedAndNotWaitedOn) {
     if (c.told == Told::IsNoRegularFile) {
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         EXPECT_EQ(services.shown,
-                  (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\nis not a regular file but a device, a named "
+                  (std::vector<ShownMessage>{{kOkOnly, shownName(input) + "\r\nis not a regular file but a device, a named "
                                                                        "pipe or a socket, so it cannot be sorted" + kNothingSaved}}));
     } else if (c.told == Told::IsAFolder) {
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         EXPECT_EQ(services.shown, (std::vector<ShownMessage>{
-                                      {kOkOnly, input.string() + "\r\nis a folder, not a file, so it cannot be sorted" +
+                                      {kOkOnly, shownName(input) + "\r\nis a folder, not a file, so it cannot be sorted" +
                                                     kNothingSaved}}));
     } else {
         EXPECT_EQ(outcome, sorting::SortOutcome::InputMissing);
-        EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\n does not exist."}}));
+        EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, shownName(input) + "\r\n does not exist."}}));
     }
     EXPECT_EQ(services.endings, 0);
     EXPECT_EQ(folder.entries(), before);
@@ -157,7 +157,7 @@ TEST(Failures, OutputNameThatIsAFolder) {
     SortAttempt run("ab\tx\r\n", false);
     std::filesystem::create_directory(run.output);
     EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
-    run.expectOnlyMessage(run.output.string() +
+    run.expectOnlyMessage(shownName(run.output) +
                           "\r\nis a folder, so the sorted lines cannot be saved under this name" + kNothingSaved);
     EXPECT_TRUE(std::filesystem::is_directory(run.output));
     EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
@@ -212,10 +212,10 @@ TEST(Failures, InputThatChangesOrVanishesBetweenTheReadings) {
         EXPECT_EQ(run.services.shown[1].style, kOkOnly);
         if (change.kind == Kind::Removed) {
             EXPECT_EQ(run.services.shown[1].text,
-                      run.input.string() + "\r\ncould not be opened: there is no file of this name" + kNothingSaved);
+                      shownName(run.input) + "\r\ncould not be opened: there is no file of this name" + kNothingSaved);
             EXPECT_EQ(run.folder.entries(), std::vector<std::string>{"glossary_sorted.txt"});
         } else {
-            EXPECT_EQ(run.services.shown[1].text, run.input.string() +
+            EXPECT_EQ(run.services.shown[1].text, shownName(run.input) +
                                                       "\r\nchanged while it was being sorted; sort it again once it "
                                                       "has been saved" + kNothingSaved);
             EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
@@ -236,7 +236,7 @@ TEST(Failures, InputThatHoldsMoreThanItsSizeSays) {
     std::filesystem::remove(run.input);
     std::filesystem::create_symlink("/proc/cpuinfo", run.input);
     EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
-    run.expectOnlyMessage(run.input.string() + "\r\nchanged while it was being sorted; sort it again once it has been saved" +
+    run.expectOnlyMessage(shownName(run.input) + "\r\nchanged while it was being sorted; sort it again once it has been saved" +
                           kNothingSaved);
     EXPECT_EQ(readBytes(run.output), kOldOutput);
     EXPECT_EQ(run.folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
@@ -250,7 +250,7 @@ TEST(Failures, ASystemReasonWithAFullStopOfItsOwnGetsNoSecond) {
     for (const auto& [given, shown] : {std::pair{reason, reason}, std::pair{std::string("Access is denied."), std::string("Access is denied.")},
                                        std::pair{std::string("Permission denied"), std::string("Permission denied.")}}) {
         EXPECT_EQ(sorting::messages::inputCannotBeOpened("glossary.txt", given),
-                  "glossary.txt\r\ncould not be opened: " + shown + "\r\nNothing was saved, and no file was changed.");
+                  shownName("glossary.txt") + "\r\ncould not be opened: " + shown + "\r\nNothing was saved, and no file was changed.");
     }
 }
 
@@ -268,7 +268,7 @@ TEST(Failures, TheSystemsOwnReasonEndsInOneFullStop) {
     EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
     ASSERT_EQ(run.services.shown.size(), 1u);
     const std::string& text = run.services.shown[0].text;
-    const std::string head = run.input.string() + "\r\ncould not be opened: ";
+    const std::string head = shownName(run.input) + "\r\ncould not be opened: ";
     const std::string tail = "\r\nNothing was saved, and no file was changed.";
     ASSERT_TRUE(text.starts_with(head) && text.ends_with(tail)) << text;
     const std::string reason = text.substr(head.size(), text.size() - head.size() - tail.size());
@@ -289,7 +289,7 @@ TEST(Failures, InputThatIsALinkToTheOutputName) {
     ScriptedServices services(sorting::TextEncoding::utf8());
     EXPECT_EQ(sorting::runSortCommand(link, services), sorting::SortOutcome::Failed);
     EXPECT_EQ(services.shown,
-              (std::vector<ShownMessage>{{kOkOnly, target.string() + "\r\nis the file being sorted, so the sorted lines "
+              (std::vector<ShownMessage>{{kOkOnly, shownName(target) + "\r\nis the file being sorted, so the sorted lines "
                                                                     "cannot be saved under this name" + kNothingSaved}}));
     EXPECT_EQ(readBytes(target), contents);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
@@ -348,7 +348,7 @@ TEST_P(InputThatCannotBeOpened, IsToldWithTheSystemsReason) {
     std::filesystem::permissions(folder.path() / "glossary.txt", std::filesystem::perms::owner_all, absent);
     std::filesystem::permissions(folder.path() / "locked", std::filesystem::perms::owner_all, absent);
     EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
-    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, input.string() + "\r\ncould not be opened: " +
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, shownName(input) + "\r\ncould not be opened: " +
                                                                        c.reason + kNothingSaved}}));
     EXPECT_EQ(services.endings, 0);
     EXPECT_EQ(folder.entries(), before);
@@ -399,7 +399,7 @@ TEST_P(OutputThatIsNoFile, IsNotReplacedNorWaitedOn) {
         std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
         EXPECT_EQ(services.shown,
-                  (std::vector<ShownMessage>{{kOkOnly, output.string() + "\r\nis not a regular file but a device, a named "
+                  (std::vector<ShownMessage>{{kOkOnly, shownName(output) + "\r\nis not a regular file but a device, a named "
                                                                         "pipe or a socket, so it cannot be replaced with the "
                                                                         "sorted lines" + kNothingSaved}}));
         EXPECT_EQ(folder.entries(), before);
@@ -421,7 +421,7 @@ TEST(Failures, InputWhoseReadingFails) {
     ScriptedServices services(sorting::TextEncoding::utf8());
     EXPECT_EQ(sorting::runSortCommand("/proc/self/mem", services), sorting::SortOutcome::Failed);
     EXPECT_EQ(services.shown,
-              (std::vector<ShownMessage>{{kOkOnly, "/proc/self/mem\r\ncould not be read: " + reason + kNothingSaved}}));
+              (std::vector<ShownMessage>{{kOkOnly, shownName("/proc/self/mem") + "\r\ncould not be read: " + reason + kNothingSaved}}));
     EXPECT_FALSE(std::filesystem::exists("/proc/self/mem_sorted.txt"));
 }
 
@@ -435,7 +435,7 @@ TEST(Failures, FolderThatTakesNoNewFilesAndNoOldOutput) {
         EXPECT_EQ(run.sort(), sorting::SortOutcome::Failed);
     }
     std::filesystem::permissions(run.folder.path(), std::filesystem::perms::owner_all);
-    run.expectOnlyMessage(run.output.string() + "\r\ncould not be created: Permission denied" + kNothingSaved);
+    run.expectOnlyMessage(shownName(run.output) + "\r\ncould not be created: Permission denied" + kNothingSaved);
     EXPECT_EQ(run.folder.entries(), std::vector<std::string>{"glossary.txt"});
 }
 
@@ -482,7 +482,7 @@ TEST(Failures, OutputThatTheDiskHasNoRoomFor) {
             outcome = run.sort(options);
         }
         EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
-        run.expectOnlyMessage(run.output.string() + "\r\ncould not be written: File too large" + kNothingSaved);
+        run.expectOnlyMessage(shownName(run.output) + "\r\ncould not be written: File too large" + kNothingSaved);
         run.expectFilesAsBefore(contents);
     }
 }
@@ -533,7 +533,7 @@ TEST(Failures, AnOldOutputOverwrittenInPlaceThatFailsHalfWayIsCalledDamaged) {
     EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
     EXPECT_EQ(services.shown,
               (std::vector<ShownMessage>{
-                  {kOkOnly, run.output.string() +
+                  {kOkOnly, shownName(run.output) +
                                 "\r\ncould not be written: File too large.\r\nIts folder takes no new files, so the "
                                 "sorted lines were being copied over it in place: it may now be incomplete. Sort again "
                                 "to save it whole."}}));

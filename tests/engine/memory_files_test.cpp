@@ -64,7 +64,7 @@ TEST_P(MemoryFileFaults, AreToldWithThePlatformsReasonAndChangeNothing) {
         options.readBlockSize = 4096;
         options.roundSize = 8192;
         EXPECT_EQ(sorting::runSortCommand(kInput, services, options), sorting::SortOutcome::Failed);
-        const std::string name = (c.namesTheOutput ? kOutput : kInput).string();
+        const std::string name = shownName(c.namesTheOutput ? kOutput : kInput);
         EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{sorting::kOkOnly, name + "\r\n" + c.message +
                                                                                     "\r\nNothing was saved, and no file was changed."}}));
         EXPECT_EQ(services.endings, 0);
@@ -80,7 +80,7 @@ TEST(MemoryFiles, AnInputTheFolderDoesNotHoldDoesNotExist) {
     MemoryFolder folder;
     MemoryServices services(folder, sorting::TextEncoding::utf8());
     EXPECT_EQ(sorting::runSortCommand(kInput, services), sorting::SortOutcome::InputMissing);
-    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{sorting::kOkOnly, kInput.string() + "\r\n does not exist."}}));
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{sorting::kOkOnly, shownName(kInput) + "\r\n does not exist."}}));
     EXPECT_TRUE(folder.names().empty());
 }
 

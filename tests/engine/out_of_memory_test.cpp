@@ -51,7 +51,7 @@ TEST_P(OutOfMemory, SaysSoAndLeavesTheFolderAsItWas) {
 
     EXPECT_EQ(sorting::runSortCommand(input, services, options), sorting::SortOutcome::Failed);
 
-    const ShownMessage outOfMemory{kOkOnly, input.string() +
+    const ShownMessage outOfMemory{kOkOnly, shownName(input) +
                                                 "\r\ncould not be sorted: there is not enough memory."
                                                 "\r\nNothing was saved, and no file was changed."};
     if (GetParam().inTheSecondReading) {

@@ -32,7 +32,7 @@ const std::string kOldOutput = "the earlier sorted file\r\n";
 const std::string kInput = "ab\tx\r\nabcd\ty\r\n";
 const std::string kSorted = "abcd\ty\r\nab\tx\r\n";
 
-std::string saved(const std::filesystem::path& output) { return output.string() + " was successfully sorted and saved."; }
+std::string saved(const std::filesystem::path& output) { return shownName(output) + " was successfully sorted and saved."; }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ TEST(Saving, AReadOnlyOutputIsNotReplacedAndIsToldBeforeAnyQuestion) {
     ScriptedServices services(sorting::TextEncoding::utf8());
     EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Failed);
     EXPECT_EQ(services.shown,
-              (std::vector<ShownMessage>{{kOkOnly, output.string() + "\r\nis read-only, so the sorted lines cannot be "
+              (std::vector<ShownMessage>{{kOkOnly, shownName(output) + "\r\nis read-only, so the sorted lines cannot be "
                                                                     "saved under this name" + kNothingSaved}}));
     EXPECT_EQ(readBytes(output), kOldOutput);
     EXPECT_EQ(std::filesystem::status(output).permissions() & std::filesystem::perms::owner_write,
@@ -224,7 +224,7 @@ TEST(Saving, AFolderThatTakesNoNewFilesIsToldBeforeAnyQuestion) {
     }
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
-    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, (folder.path() / "glossary_sorted.txt").string() +
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, shownName(folder.path() / "glossary_sorted.txt") +
                                                                        "\r\ncould not be created: Permission denied" +
                                                                        kNothingSaved}}));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt"}));
@@ -408,7 +408,7 @@ TEST(Saving, AnOldOutputHeldOpenWithoutSharingIsToldBeforeAnyQuestionAndStaysAsI
     CloseHandle(held);
     EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
     ASSERT_EQ(services.shown.size(), 1u);
-    EXPECT_EQ(services.shown[0].text.rfind(output.string() + "\r\ncould not be created: ", 0), 0u) << services.shown[0].text;
+    EXPECT_EQ(services.shown[0].text.rfind(shownName(output) + "\r\ncould not be created: ", 0), 0u) << services.shown[0].text;
     EXPECT_TRUE(services.shown[0].text.ends_with("\r\nNothing was saved, and no file was changed.")) << services.shown[0].text;
     EXPECT_EQ(entries, (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));

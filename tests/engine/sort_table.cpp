@@ -18,7 +18,7 @@ void expectSortShows(std::string_view input, const sorting::TextEncoding& system
     std::vector<ShownMessage> expected;
     for (const auto& line : questions) expected.push_back({sorting::kOkCancelQuestion, noTabQuestion(line)});
     if (output) {
-        expected.push_back({sorting::kOkOnly, outputName.string() + " was successfully sorted and saved."});
+        expected.push_back({sorting::kOkOnly, shownName(outputName) + " was successfully sorted and saved."});
         EXPECT_EQ(outcome, sorting::SortOutcome::Sorted);
         EXPECT_EQ(printable(readBytes(outputName)), printable(*output));
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));

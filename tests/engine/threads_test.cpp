@@ -251,7 +251,7 @@ TEST(ReadFailures, AReadThatFailsInEitherReadingIsReportedWithNothingChanged) {
                 EXPECT_EQ(sorting::runSortCommand(folder.input, services, inParts(threads)), sorting::SortOutcome::Failed);
                 ASSERT_FALSE(services.shown.empty());
                 EXPECT_EQ(services.shown.back(),
-                          (ShownMessage{sorting::kOkOnly, folder.input.string() +
+                          (ShownMessage{sorting::kOkOnly, shownName(folder.input) +
                                                               "\r\ncould not be read: a part of the disk cannot be read."
                                                               "\r\nNothing was saved, and no file was changed."}));
                 folder.expectAsItWas();
@@ -557,7 +557,7 @@ TEST_P(ThrowingFile, IsAFailureWithItsReasonAndNothingChanged) {
     const Watchdog watchdog(c.name);
     EXPECT_EQ(sorting::runSortCommand(folder.input, services, inParts(c.threads)), sorting::SortOutcome::Failed);
     ASSERT_FALSE(services.shown.empty());
-    const std::string name = (c.namesOutput ? folder.output : folder.input).string();
+    const std::string name = shownName(c.namesOutput ? folder.output : folder.input);
     EXPECT_EQ(services.shown.back(), (ShownMessage{sorting::kOkOnly, name + "\r\n" + c.message + kNothingSaved}));
     folder.expectAsItWas();
     EXPECT_EQ(services.endings, 0);
@@ -605,7 +605,7 @@ TEST(ThrowingFileAtItsOpening, IsAFailureWithItsReasonAndNothingChanged) {
     const auto input = folder.write("glossary.txt", "ab\tx\r\n");
     ThrowingOpeningServices services;
     EXPECT_EQ(sorting::runSortCommand(input, services), sorting::SortOutcome::Failed);
-    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{sorting::kOkOnly, input.string() +
+    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{sorting::kOkOnly, shownName(input) +
                                                                                "\r\ncould not be read: the network drive went away." +
                                                                                kNothingSaved}}));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});

@@ -45,8 +45,49 @@ std::vector<std::string> TemporaryFolder::entries() const {
     return names;
 }
 
+std::string isolatedText(std::string_view utf8) {
+    static const std::string kOpen = "\xE2\x81\xA8", kClose = "\xE2\x81\xA9";
+    static const std::vector<std::string> kSeparators = {"\r\n", "\r", "\n", "\x1C", "\x1D", "\x1E", "\xC2\x85", "\xE2\x80\xA9"};
+    static const std::vector<std::string> kOpeners = {"\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8"};
+    std::vector<std::string> paragraphs(1);
+    std::vector<std::string> separators;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto separator = std::find_if(kSeparators.begin(), kSeparators.end(),
+                                            [&](const std::string& s) { return utf8.substr(i).starts_with(s); });
+        if (separator != kSeparators.end()) {
+            separators.push_back(*separator);
+            paragraphs.emplace_back();
+            i += separator->size();
+        } else {
+            paragraphs.back() += utf8[i++];
+        }
+    }
+    std::string out;
+    for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+        int open = 0, unopened = 0;
+        const std::string& text = paragraphs[p];
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::string_view rest = std::string_view(text).substr(i);
+            if (std::any_of(kOpeners.begin(), kOpeners.end(), [&](const std::string& o) { return rest.starts_with(o); })) {
+                ++open;
+            } else if (rest.starts_with(kClose)) {
+                if (open > 0) --open; else ++unopened;
+            }
+        }
+        out += kOpen;
+        for (int i = 0; i < unopened; ++i) out += kOpen;
+        out += text;
+        for (int i = 0; i < open; ++i) out += kClose;
+        out += kClose;
+        if (p < separators.size()) out += separators[p];
+    }
+    return out;
+}
+
+std::string shownName(const std::filesystem::path& name) { return isolatedText(name.string()); }
+
 std::string noTabQuestion(std::string_view line) {
-    return "No tab is found in the line [" + std::string(line) + "] which can not be descended. Continue or not?";
+    return "No tab is found in the line [" + isolatedText(line) + "] which can not be descended. Continue or not?";
 }
 
 std::string glossaryOfLines(std::size_t lines) {

@@ -61,6 +61,11 @@ private:
 };
 
 // The question the Sort command asks about a line without a TAB, shown as `line`.
+// A name or a line as every message shows it: each of its paragraphs between U+2068 and U+2069,
+// its own unmatched isolates balanced inside.
+std::string isolatedText(std::string_view utf8);
+// The full name of a file as a message shows it.
+std::string shownName(const std::filesystem::path& name);
 std::string noTabQuestion(std::string_view line);
 
 // A glossary of `lines` lines whose source parts have every length from 1 to 97 characters, for

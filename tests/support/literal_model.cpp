@@ -166,6 +166,20 @@ std::string ShiftJisTable::character(std::string_view bytes) const {
 }
 #endif
 
+// Every control character but LF as its picture: NUL as U+2400, and so on to U+241F; DEL as U+2421.
+std::string withControlPictures(const std::string& utf8) {
+    std::string out;
+    for (const char c : utf8) {
+        const unsigned code = static_cast<unsigned char>(c);
+        if (code == '\n' || (code >= 0x20 && code != 0x7F)) {
+            out += c;
+        } else {
+            out += utf8Of(code == 0x7F ? 0x2421 : 0x2400 + code);
+        }
+    }
+    return out;
+}
+
 // The line as its question shows it, in UTF-8: each character decoded, and each byte that
 // starts no character the encoding has shown as U+FFFD, the next character starting after it.
 std::string shownText(std::string_view line, ModelEncoding encoding) {
@@ -185,7 +199,7 @@ std::string shownText(std::string_view line, ModelEncoding encoding) {
             }
         }
         if (i < line.size()) shown += kReplacement;  // an odd byte at the end
-        return shown;
+        return withControlPictures(shown);
     }
     std::optional<ShiftJisTable> table;
     if (encoding == ModelEncoding::ShiftJis) table.emplace();
@@ -210,7 +224,7 @@ std::string shownText(std::string_view line, ModelEncoding encoding) {
             i += length;
         }
     }
-    return shown;
+    return withControlPictures(shown);
 }
 
 // Whether the whole file, mark included, is UTF-32: whole units of four bytes in the mark's byte
@@ -311,7 +325,7 @@ ModelRun modelSort(std::string_view file, ModelEncoding systemEncoding, const st
 std::vector<ShownMessage> modelMessages(const ModelRun& run, const std::filesystem::path& inputName,
                                         const std::filesystem::path& outputName) {
     if (run.refused) {
-        return {{sorting::kOkOnly, inputName.string() +
+        return {{sorting::kOkOnly, shownName(inputName) +
                                        "\r\nis UTF-32 text, which this program cannot read; save it as UTF-8 or UTF-16 "
                                        "and sort it again.\r\nNothing was saved, and no file was changed."}};
     }
@@ -321,7 +335,7 @@ std::vector<ShownMessage> modelMessages(const ModelRun& run, const std::filesyst
             {sorting::kOkCancelQuestion, noTabQuestion(shownText(line, run.fileEncoding))});
     }
     if (!run.stopped) {
-        messages.push_back({sorting::kOkOnly, outputName.string() + " was successfully sorted and saved."});
+        messages.push_back({sorting::kOkOnly, shownName(outputName) + " was successfully sorted and saved."});
     }
     return messages;
 }
