@@ -42,6 +42,9 @@ using testing_support::TemporaryFolder;
 namespace {
 
 QString nativeText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+// A name or a line as a message shows it, set apart from the sentence around it.
+QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+QString shownName(const std::filesystem::path& p) { return isolated(nativeText(p)); }
 
 // Answers modal widgets as they open, one handler for each, in order.
 class ModalScript : public QObject {
@@ -345,7 +348,7 @@ private slots:
         QCOMPARE(runProgramLoop([sortButton] { QTest::mouseClick(sortButton, Qt::LeftButton); }), 0);
         QVERIFY(sort.finished());
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, nativeText(output) + " was successfully sorted and saved.");
+        QCOMPARE(seen[0].text, shownName(output) + " was successfully sorted and saved.");
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
         QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen[0].caption, QStringLiteral("Sort Sources"));
@@ -385,7 +388,7 @@ private slots:
         typePath(missing);
         const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, nativeText(missing) + "\n does not exist.");  // CR LF shows as one line break
+        QCOMPARE(seen[0].text, shownName(missing) + "\n does not exist.");  // CR LF shows as one line break
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
         QVERIFY(form->isVisible());
         QVERIFY(folder.entries().empty());
@@ -397,8 +400,7 @@ private slots:
         typePath(input);
         const std::vector<Seen> seen = sortAnswering({QMessageBox::Cancel});
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, QStringLiteral("No tab is found in the line [no tab here] which can not be descended. "
-                                              "Continue or not?"));
+        QCOMPARE(seen[0].text, "No tab is found in the line [" + isolated("no tab here") + "] which can not be descended. Continue or not?");
         QCOMPARE(seen[0].icon, QMessageBox::Question);
         QCOMPARE(seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(seen[0].defaultButton, QMessageBox::Ok);
@@ -431,8 +433,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
         waitFor(stop);
         QCOMPARE(seen.at(0).format, Qt::PlainText);
-        QCOMPARE(labelText, QStringLiteral("No tab is found in the line [<b>x</b> <img src=a>] which can not be "
-                                           "descended. Continue or not?"));
+        QCOMPARE(labelText, "No tab is found in the line [" + isolated("<b>x</b> <img src=a>") + "] which can not be descended. Continue or not?");
     }
 
     void aMegabyteLineLeavesTheBoxOnScreenWithItsButtonsInReach() {
@@ -542,7 +543,7 @@ private slots:
             auto* sortButton = control<QPushButton>("Command2");
             QCOMPARE(runProgramLoop([sortButton] { sortButton->click(); }), 0);
             QVERIFY2(seen.size() == 1, typed.name);
-            QCOMPARE(seen[0].text, nativeText(japanese / "My Files" / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(seen[0].text, shownName(japanese / "My Files" / "g_sorted.txt") + " was successfully sorted and saved.");
             QCOMPARE(readBytes(japanese / "My Files" / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
             QCOMPARE(text1->text(), typed.text);  // shown as typed
         }
@@ -581,7 +582,7 @@ private slots:
                 QTest::keyClicks(text1, nativeText(input));
             }
             QVERIFY2(text1->text() == nativeText(input), qPrintable(QStringLiteral("%1: %2").arg(c.name, text1->text())));
-            QCOMPARE(sortToTheEnd(), nativeText(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(sortToTheEnd(), shownName(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.");
             QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
         }
     }
@@ -621,7 +622,7 @@ private slots:
             QVERIFY2(text1 != nullptr && text1->editableTextInterface() != nullptr, c.name);
             c.put(text1);
             QCOMPARE(control<QLineEdit>("Text1")->text(), path);
-            QVERIFY2(sortToTheEnd() == nativeText(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.", c.name);
+            QVERIFY2(sortToTheEnd() == shownName(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.", c.name);
             QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
             QVERIFY2(!std::filesystem::exists(folder.path() / "chosen_sorted.txt"), c.name);
         }
@@ -658,7 +659,7 @@ private slots:
             runProgramLoop([sortButton] { sortButton->click(); });
             return shown;
         }();
-        QCOMPARE(seen.at(0).text, nativeText(folder.path() / "first_sorted.txt") + " was successfully sorted and saved.");
+        QCOMPARE(seen.at(0).text, shownName(folder.path() / "first_sorted.txt") + " was successfully sorted and saved.");
         QVERIFY(!std::filesystem::exists(folder.path() / "second_sorted.txt"));
     }
 
@@ -785,7 +786,7 @@ private slots:
             // and the window works again
             form->setSortOptions({});
             const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
-            QCOMPARE(seen.at(0).text, nativeText(output) + " was successfully sorted and saved.");
+            QCOMPARE(seen.at(0).text, shownName(output) + " was successfully sorted and saved.");
         }
     }
 

@@ -25,8 +25,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString input = QString::fromLocal8Bit(argv[1]);
-    const QStringList expected{QStringLiteral("No tab is found in the line [no tab] which can not be descended. Continue or not?"),
-                               QString::fromLocal8Bit(argv[2]) + " was successfully sorted and saved."};
+    // Names and lines stand apart from the sentence, between U+2068 and U+2069.
+    const QChar open(0x2068), close(0x2069);
+    const QStringList expected{"No tab is found in the line [" + open + "no tab" + close + "] which can not be descended. Continue or not?",
+                               open + QString::fromLocal8Bit(argv[2]) + close + " was successfully sorted and saved."};
     QStringList seen;
     int status = 0;
     {

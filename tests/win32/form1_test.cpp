@@ -165,6 +165,8 @@ protected:
 };
 
 std::wstring wide(const std::filesystem::path& p) { return p.wstring(); }
+// A name as a message shows it, set apart from the sentence around it.
+std::wstring shownName(const std::filesystem::path& p) { return L"\u2068" + p.wstring() + L"\u2069"; }
 
 }  // namespace
 
@@ -347,9 +349,9 @@ TEST_F(Form1Window, SortWithAQuestionAnsweredOkThenTheProgramEnds) {
     EXPECT_EQ(script.run(), 0);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].caption, L"Sort Sources");
-    EXPECT_EQ(seen[0].text, L"No tab is found in the line [no tab] which can not be descended. Continue or not?");
+    EXPECT_EQ(seen[0].text, L"No tab is found in the line [\u2068no tab\u2069] which can not be descended. Continue or not?");
     EXPECT_TRUE(seen[0].hasCancel);
-    EXPECT_EQ(seen[1].text, wide(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[1].text, shownName(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_FALSE(seen[1].hasCancel);
     EXPECT_EQ(form.window(), nullptr);
     EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), "abcd\ty\r\nab\tx\r\nno tab\r\n");
@@ -373,7 +375,7 @@ TEST_F(Form1Window, AbsentInputIsReported) {
     script.stopWhenDone();
     EXPECT_EQ(script.run(), 7);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, wide(missing) + L"\r\n does not exist.");
+    EXPECT_EQ(seen[0].text, shownName(missing) + L"\r\n does not exist.");
     EXPECT_NE(form.window(), nullptr);
 }
 
@@ -453,7 +455,7 @@ TEST_F(Form1Window, BrowseThenSortAShiftJisGlossaryInAJapaneseFolder) {
                                                  L"\u3059\u3079\u3066\u306E\u30D5\u30A1\u30A4\u30EB(*.*)"}));
     EXPECT_EQ(shownInText1, wide(input));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, wide(japanese / L"\u8F9E\u66F8_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, shownName(japanese / L"\u8F9E\u66F8_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(japanese / L"\u8F9E\u66F8_sorted.txt"), "abcde\tx\r\n\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nab\ty\r\n");
 }
 
@@ -475,8 +477,8 @@ TEST_F(Form1Window, SortAUnicodeGlossaryWithJapaneseSourcesAndAQuestion) {
                   {answer(IDOK, &seen), answer(IDOK, &seen)});
     EXPECT_EQ(script.run(), 0);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].text, L"No tab is found in the line [\u8F9E\u3057\u3066] which can not be descended. Continue or not?");
-    EXPECT_EQ(seen[1].text, wide(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, L"No tab is found in the line [\u2068\u8F9E\u3057\u3066\u2069] which can not be descended. Continue or not?");
+    EXPECT_EQ(seen[1].text, shownName(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), mark + le(fourLetters) + japanese + le("ab\ty\r\n") + question);
 }
 
@@ -531,7 +533,7 @@ TEST_P(TypedNames, NameTheirFileAndTheMessageGivesTheFullPath) {
     EXPECT_EQ(script.run(), 0);
     std::filesystem::current_path(savedDir);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, wide(folder.path() / "My Files" / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, shownName(folder.path() / "My Files" / "g_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "My Files" / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
     EXPECT_EQ(shown, typed);
 }
@@ -578,7 +580,7 @@ TEST_P(TypingReplacesTheInvitation, AndSortTakesWhatWasTyped) {
     EXPECT_TRUE(focusInText1);
     EXPECT_EQ(shown, wide(input));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, shownName(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
 }
 
@@ -603,7 +605,7 @@ TEST_F(Form1Window, WhatAnAssistiveToolPutsInText1IsWhatSortTakes) {
                          Script::act([&] { click(Form1::kCommand2); }), Script::reply(answer(IDOK, &seen))});
     EXPECT_EQ(script.run(), 0);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, shownName(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "chosen_sorted.txt"));
 }
@@ -648,7 +650,7 @@ TEST_F(Form1Window, ADroppedFileIsChosenAndAFolderChangesNothing) {
     EXPECT_EQ(afterFolder, L"Enter or browse a file name to sort");
     EXPECT_EQ(afterFiles, wide(first));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, wide(folder.path() / "first_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, shownName(folder.path() / "first_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "second_sorted.txt"));
 }
 
@@ -777,7 +779,7 @@ TEST_F(Form1Window, AShortSortShowsNoProgressWindow) {
     EXPECT_EQ(script.run(), 0);
     EXPECT_FALSE(progressShown);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, wide(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, shownName(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
 }
 
 TEST_F(Form1Window, CarriesItsManifestVersionAndIcon) {
