@@ -6,6 +6,13 @@
 //
 // Words used throughout the engine, one for each idea, and no other word for it:
 //   tab position  a line's sort key: 1 + the characters before its first TAB, 0 without a TAB.
+//   lines         the bytes of the file between its byte-order mark and a half character.
+//   half character the odd last byte of a UTF-16 file: no line's; it goes at the very end of the output.
+//   byte range    a stretch of the input's bytes from a line's start: the lines, or a part of them.
+//   identity      what tells one version of a file from another; the input's, as the first reading
+//                 found it, is what every later look at the input must find again.
+//   findings      what the first reading finds for the second: the bytes of every tab position, and
+//                 where the long lines are.
 //   high position a tab position of 4,096 or more, rare enough to be counted in a table of its own.
 //   long line     a line of half a round or more, which the second reading may meet in pieces.
 //   piece         a stretch of a line too long to be read at once: the first reading's read block,
@@ -27,6 +34,8 @@
 //   role          what a thread does in the second reading: reader, writer or pump; the calling
 //                 thread takes those that have no thread of their own.
 //   step          what each step of the command ends in: done, stopped, or failed with its message.
+//   doing         what failed work was doing, reading the input or writing the output: its message
+//                 names that file.
 //   stop          one stop source per reading reaches every thread and every wait.
 
 #include "files.h"
@@ -80,7 +89,8 @@ enum class SortOutcome {
     Failed,         // a file could not be read or written; reported, back to the window
 };
 
-// Memory and threads the command works with; the defaults suit files of any size.
+// Memory and threads the command works with; the defaults suit files of any size. Both readings
+// take their settings from here.
 struct SortOptions {
     std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
     std::size_t roundSize = std::size_t{512} << 10;            // a round of the second reading

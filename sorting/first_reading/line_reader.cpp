@@ -26,13 +26,42 @@ LineReader::LineReader(InputFile& file, std::size_t blockSize, std::uint64_t sta
       scanned_(kScannedLines) {}
 
 std::error_code LineReader::fill() {
-    const std::uint64_t from = bufferOffset_ + end_;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, readEnd_ - from));
+    const std::uint64_t from = bufferOffset_ + filled_;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - filled_, readEnd_ - from));
     std::size_t got = 0;
-    const std::error_code error = file_.readAt(from, buffer_.data() + end_, want, got);
-    end_ += got;
+    const std::error_code error = file_.readAt(from, buffer_.data() + filled_, want, got);
+    filled_ += got;
     if (got < want || from + got == readEnd_) atEnd_ = true;
     return error;
+}
+
+std::error_code LineReader::next(LinePiece& piece, bool& done) {
+    done = false;
+    for (;;) {
+        if (handedOut_ < scannedCount_) {
+            handOutScanned(piece);
+            return {};
+        }
+        if (waiting().empty() && atEnd_) {
+            done = !closeLongLastLine(piece);
+            return {};
+        }
+        if (scanAhead()) continue;
+        if (pos_ > 0 || filled_ < buffer_.size()) {
+            if (const std::error_code error = keepLineWhole()) return error;
+            continue;
+        }
+        handOutPieceOfLongLine(piece);
+        return {};
+    }
+}
+
+bool LineReader::scanAhead() {
+    // Before the end, a CR in the last unit waits for the unit after it, which may be its LF;
+    // at the end, the last line needs no terminator.
+    scannedCount_ = scanner_.scan(waiting(), atEnd_, scanned_.data(), scanned_.size()).lines;
+    handedOut_ = 0;
+    return scannedCount_ > 0;
 }
 
 void LineReader::handOutScanned(LinePiece& piece) {
@@ -44,46 +73,29 @@ void LineReader::handOutScanned(LinePiece& piece) {
     pos_ += line.length + line.terminator;
 }
 
-std::error_code LineReader::next(LinePiece& piece, bool& done) {
-    done = false;
-    for (;;) {
-        if (handedOut_ < scannedCount_) {
-            handOutScanned(piece);
-            return {};
-        }
-        const std::size_t start = pos_;
-        if (!inLine_) lineOffset_ = bufferOffset_ + start;
-        const std::string_view rest(buffer_.data() + start, end_ - start);
-        if (rest.empty() && atEnd_) {
-            if (inLine_) {  // a long last line without a terminator: close it
-                piece = {std::string_view(), false, true, lineOffset_};
-                inLine_ = false;
-                return {};
-            }
-            done = true;
-            return {};
-        }
-        // Before the end, a CR in the last unit waits for the unit after it, which may be its LF;
-        // at the end, the last line needs no terminator.
-        scannedCount_ = scanner_.scan(rest, atEnd_, scanned_.data(), scanned_.size()).lines;
-        handedOut_ = 0;
-        if (scannedCount_ > 0) continue;
-        if (start > 0 || end_ < buffer_.size()) {
-            // Keep a line whole where it fits: move what is left to the front and read on behind it.
-            std::memmove(buffer_.data(), rest.data(), rest.size());
-            bufferOffset_ += start;
-            end_ = rest.size();
-            pos_ = 0;
-            if (const std::error_code error = fill()) return error;
-            continue;
-        }
-        // Longer than the buffer: hand out all of it but the last unit, and go on with the rest of the line.
-        const std::size_t searched = rest.size() - std::min(rest.size(), unit_);
-        piece = {rest.substr(0, searched), !inLine_, false, lineOffset_};
-        inLine_ = true;
-        pos_ = start + searched;
-        return {};
-    }
+std::error_code LineReader::keepLineWhole() {
+    const std::string_view rest = waiting();
+    std::memmove(buffer_.data(), rest.data(), rest.size());
+    bufferOffset_ += pos_;
+    filled_ = rest.size();
+    pos_ = 0;
+    return fill();
+}
+
+void LineReader::handOutPieceOfLongLine(LinePiece& piece) {
+    const std::string_view rest = waiting();
+    if (!inLine_) lineOffset_ = bufferOffset_ + pos_;
+    const std::size_t searched = rest.size() - std::min(rest.size(), unit_);
+    piece = {rest.substr(0, searched), !inLine_, false, lineOffset_};
+    inLine_ = true;
+    pos_ += searched;
+}
+
+bool LineReader::closeLongLastLine(LinePiece& piece) {
+    if (!inLine_) return false;
+    piece = {std::string_view(), false, true, lineOffset_};
+    inLine_ = false;
+    return true;
 }
 
 }  // namespace sorting

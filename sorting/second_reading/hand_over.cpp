@@ -52,11 +52,12 @@ void HandOver::endAt(std::uint64_t count) {
 
 std::size_t HandOver::takeNext(GroupedRound** rounds, std::size_t most) {
     std::unique_lock lock(mutex_);
-    std::size_t taken = 0;
-    fullReady_.wait(lock, [&] {
-        return stop_.requested() || (taken = takeNextLocked(rounds, most)) > 0 || (ended_ && nextToWrite_ == end_);
-    });
-    return taken;
+    fullReady_.wait(lock, [&] { return stop_.requested() || nextIsFullLocked() || (ended_ && nextToWrite_ == end_); });
+    return stop_.requested() ? 0 : takeNextLocked(rounds, most);
+}
+
+bool HandOver::nextIsFullLocked() const {
+    return std::any_of(full_.begin(), full_.end(), [&](const GroupedRound* r) { return r->number == nextToWrite_; });
 }
 
 std::size_t HandOver::tryTakeNext(GroupedRound** rounds, std::size_t most) {

@@ -48,6 +48,8 @@ public:
     std::size_t size() const { return buffers_.size(); }
 
 private:
+    // Whether the round the writer takes next has been handed over.
+    bool nextIsFullLocked() const;
     std::size_t takeNextLocked(GroupedRound** rounds, std::size_t most);
     bool writtenLocked() const { return ended_ && written_ == end_; }
     // Wakes those whose wait it may end: readers when `empty`, the writer when `full`.
