@@ -26,8 +26,8 @@ int main(int argc, char* argv[]) {
     }
     const QString input = QString::fromLocal8Bit(argv[1]);
     // Names and lines stand apart from the sentence, between U+2068 and U+2069.
-    const QChar open(0x2068), close(0x2069);
-    const QStringList expected{"No tab is found in the line [" + open + "no tab" + close + "] which can not be descended. Continue or not?",
+    const QString open(QChar(0x2068)), close(QChar(0x2069));
+    const QStringList expected{QStringLiteral("No tab is found in the line [") + open + "no tab" + close + "] which can not be descended. Continue or not?",
                                open + QString::fromLocal8Bit(argv[2]) + close + " was successfully sorted and saved."};
     QStringList seen;
     int status = 0;
