@@ -2,7 +2,7 @@
 // A long line: one the second reading may meet in pieces, a round each. Its first piece need not
 // reach its TAB, so the first reading notes where each long line starts and its tab position.
 
-#include "sort_command.h"
+#include "sort_options.h"
 #include "text/text_encoding.h"
 
 #include <algorithm>

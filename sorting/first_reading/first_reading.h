@@ -8,7 +8,7 @@
 #include "findings/byte_range.h"
 #include "findings/findings.h"
 #include "first_reading/question_queue.h"
-#include "sort_command.h"
+#include "sort_options.h"
 #include "step.h"
 #include "text/text_encoding.h"
 #include "threads/thread_team.h"

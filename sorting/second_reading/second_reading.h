@@ -9,7 +9,7 @@
 #include "files.h"
 #include "findings/byte_range.h"
 #include "findings/long_line.h"
-#include "sort_command.h"
+#include "sort_options.h"
 #include "second_reading/output_layout.h"
 #include "step.h"
 #include "text/text_encoding.h"
