@@ -100,12 +100,17 @@ void PrintTo(const IsolationCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kFsi = "\xE2\x81\xA8", kPdi = "\xE2\x81\xA9";
 
+// A name given in UTF-8, whatever the system's code page.
+std::filesystem::path utf8Name(const std::string& name) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+}
+
 const IsolationCase kIsolations[] = {
-    {"RightToLeftOverrideInAName", sorting::messages::sortedAndSaved(sorting::outputNameFor("/tmp/rtl\xE2\x80\xAEtxt.exe.txt")),
-     kFsi + "/tmp/rtl\xE2\x80\xAEtxt.exe_sorted.txt" + kPdi + " was successfully sorted and saved."},
-    {"StrayPopInAName", sorting::messages::inputDoesNotExist("a" + kPdi + "b.txt"),
+    {"RightToLeftOverrideInAName", sorting::messages::sortedAndSaved(sorting::outputNameFor(utf8Name("rtl\xE2\x80\xAEtxt.exe.txt"))),
+     kFsi + "rtl\xE2\x80\xAEtxt.exe_sorted.txt" + kPdi + " was successfully sorted and saved."},
+    {"StrayPopInAName", sorting::messages::inputDoesNotExist(utf8Name("a" + kPdi + "b.txt")),
      kFsi + kFsi + "a" + kPdi + "b.txt" + kPdi + "\r\n does not exist."},
-    {"UnclosedIsolateInAName", sorting::messages::inputDoesNotExist("a\xE2\x81\xA7" "b.txt"),
+    {"UnclosedIsolateInAName", sorting::messages::inputDoesNotExist(utf8Name("a\xE2\x81\xA7" "b.txt")),
      kFsi + "a\xE2\x81\xA7" "b.txt" + kPdi + kPdi + "\r\n does not exist."},
     {"EachParagraphOfALineOnItsOwn", sorting::messages::noTabQuestion("one\ntwo\xE2\x80\xAE"),
      "No tab is found in the line [" + kFsi + "one" + kPdi + "\n" + kFsi + "two\xE2\x80\xAE" + kPdi +
