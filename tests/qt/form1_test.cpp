@@ -30,8 +30,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <QUrl>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -144,6 +146,65 @@ int runProgramLoop(const std::function<void()>& action) {
     QObject::connect(&guard, &QTimer::timeout, qApp, [] { QApplication::exit(-1); });
     guard.start(10000);
     return QApplication::exec();
+}
+
+// A key held down as a keyboard sends it: a press, a repeat every 40 ms, and the release once
+// `held` is over, each to the window the desktop gives the focus by then (the box or progress
+// window that is open, else Form1), through the desktop's path, where modal windows block input.
+class HeldKey : public QObject {
+public:
+    HeldKey(Qt::Key key, std::chrono::milliseconds held, QWidget* form) : key_(key), form_(form) {
+        connect(&repeat_, &QTimer::timeout, this, [this] { send(QEvent::KeyPress, true); });
+        connect(&release_, &QTimer::timeout, this, [this] {
+            repeat_.stop();
+            send(QEvent::KeyRelease, false);
+            released_ = true;
+        });
+        release_.setSingleShot(true);
+        repeat_.start(40);
+        release_.start(held);
+        send(QEvent::KeyPress, false);
+    }
+    bool released() const { return released_; }
+
+private:
+    void send(QEvent::Type type, bool repeated) {
+        QWidget* focused = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : form_.data();
+        if (focused == nullptr || !focused->isVisible()) return;
+        const QString text = key_ == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r");
+        qt_handleKeyEvent(focused->windowHandle(), type, key_, Qt::NoModifier, text, repeated);
+    }
+
+    Qt::Key key_;
+    QPointer<QWidget> form_;
+    QTimer repeat_;
+    QTimer release_;
+    bool released_ = false;
+};
+
+// A window opened over the active one as the desktop leaves it: active, its Cancel focused in a
+// progress window (once its bar moves), its default button in a box. The offscreen platform
+// activates nothing by itself.
+void focusAsTheDesktopDoes(QWidget* modal) {
+    auto* progress = qobject_cast<QProgressDialog*>(modal);
+    if (progress != nullptr) QTRY_VERIFY(progress->value() > 0);
+    modal->activateWindow();
+    QTRY_VERIFY(QGuiApplication::focusWindow() == modal->windowHandle());
+    if (progress != nullptr) progress->findChild<QPushButton*>()->setFocus();
+    QVERIFY(QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == modal);
+}
+
+// What a box or the progress window showed, and closes it as its Cancel would.
+ModalScript::Handler noteAndCancel(QString* seen) {
+    return [seen](QWidget* modal) {
+        if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+            *seen = QStringLiteral("progress window");
+            progress->cancel();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            *seen = box->text();
+            box->button(box->button(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok)->click();
+        }
+    };
 }
 
 }  // namespace
@@ -511,6 +572,117 @@ private slots:
             QCOMPARE(runProgramLoop([cancel, key] { QTest::keyClick(cancel, key); }), 0);
             QVERIFY(!form->isVisible());
         }
+    }
+
+    // A key held down presses once: its repeats neither answer the next box, nor press Sort again
+    // once the focus is back there, nor end the program. The sort starts from the keyboard.
+    void aHeldKeyPressesOnce() {
+        struct Case {
+            const char* name;
+            std::string glossary;
+            bool slow;
+            Qt::Key key;
+            QString secondBox;  // what opens after the first, while or after the key is held; empty: nothing
+        };
+        const Case cases[] = {
+            {"Enter held on the progress window's Cancel", slowGlossary(), true, Qt::Key_Return, {}},
+            {"Esc held at a question", "no tab\r\nab\tx\r\n", false, Qt::Key_Escape, {}},
+            {"Enter held at the first of two questions", "first\r\nsecond\r\n", false, Qt::Key_Return,
+             QString::fromStdString(testing_support::noTabQuestion("second"))},
+        };
+        for (const Case& c : cases) {
+            init();
+            const TemporaryFolder folder;
+            typePath(folder.write("g.txt", c.glossary));
+            if (c.slow) form->setSortOptions(readInTinyBlocks());
+            std::unique_ptr<HeldKey> held;
+            QString second;
+            ModalScript script({[&](QWidget* modal) {
+                                    focusAsTheDesktopDoes(modal);
+                                    held = std::make_unique<HeldKey>(c.key, std::chrono::milliseconds(1200), form.get());
+                                },
+                                [&](QWidget* modal) {
+                                    QTRY_VERIFY_WITH_TIMEOUT(held->released(), 5000);
+                                    QTest::qWait(200);
+                                    noteAndCancel(&second)(modal);
+                                }});
+            control<QPushButton>("Command2")->setFocus();
+            QTest::keyClick(control<QPushButton>("Command2"), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(held != nullptr && held->released(), 10000);
+            QTest::qWait(200);
+            QVERIFY2(second == c.secondBox, qPrintable(QStringLiteral("%1: then %2").arg(c.name, second)));
+            QVERIFY2(form->isVisible(), c.name);
+            QVERIFY2(QApplication::activeModalWidget() == nullptr, c.name);
+            QVERIFY2(folder.entries() == std::vector<std::string>{"g.txt"}, c.name);
+        }
+    }
+
+    // Enter presses the button that has the focus in the progress window and in the boxes too.
+    void enterPressesTheFocusedButtonOfTheBoxesAndTheProgressWindow() {
+        struct Case {
+            const char* name;
+            std::string glossary;
+            bool slow;
+            int tabs;    // Tab presses in the first window before Enter
+            bool saved;  // the sort went on to the end
+        };
+        const Case cases[] = {
+            {"Cancel of the progress window", slowGlossary(), true, 0, false},
+            {"OK of a question", "no tab\r\n", false, 0, true},
+            {"Cancel of a question", "no tab\r\n", false, 1, false},
+        };
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            for (const Case& c : cases) {
+                init();
+                const TemporaryFolder folder;
+                typePath(folder.write("g.txt", c.glossary));
+                if (c.slow) form->setSortOptions(readInTinyBlocks());
+                QString pressed, closing;
+                ModalScript script({[&](QWidget* modal) {
+                                        focusAsTheDesktopDoes(modal);
+                                        for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                                        pressed = qobject_cast<QPushButton*>(QApplication::focusWidget())->text();
+                                        QTest::keyClick(QApplication::focusWidget(), key);
+                                    },
+                                    [&](QWidget* modal) {
+                                        closing = qobject_cast<QMessageBox*>(modal)->text();
+                                        focusAsTheDesktopDoes(modal);
+                                        QTest::keyClick(QApplication::focusWidget(), key);
+                                    }});
+                QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(!pressed.isEmpty(), 10000);
+                QTest::qWait(100);
+                const QString at = QStringLiteral("%1, key %2: pressed %3").arg(c.name).arg(key).arg(pressed);
+                QVERIFY2(form->isVisible() != c.saved, qPrintable(at));
+                QVERIFY2(closing.endsWith(QStringLiteral(" was successfully sorted and saved.")) == c.saved, qPrintable(at + ", then " + closing));
+                QVERIFY2(std::filesystem::exists(folder.path() / "g_sorted.txt") == c.saved, qPrintable(at));
+            }
+        }
+    }
+
+    // While a sort runs, Form1 takes no input, even before its first box or progress window opens.
+    void whatForm1IsSentDuringASortIsDropped() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("big.txt", slowGlossary());
+        form->setSortOptions(readInTinyBlocks());
+        typePath(input);
+        bool sentDuringTheSort = false;
+        QTimer::singleShot(100, this, [&] {
+            QTest::keyClicks(control<QLineEdit>("Text1"), QStringLiteral("x"));
+            QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+            QTest::keyClick(control<QPushButton>("Command2"), Qt::Key_Escape);
+            sentDuringTheSort = true;
+        });
+        QString second;
+        ModalScript script({[&](QWidget* modal) { qobject_cast<QProgressDialog*>(modal)->cancel(); }, noteAndCancel(&second)});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        QTest::qWait(300);
+        QVERIFY(sentDuringTheSort);
+        QCOMPARE(second, QString());
+        QVERIFY(form->isVisible());
+        QCOMPARE(control<QLineEdit>("Text1")->text(), nativeText(input));
+        QCOMPARE(folder.entries(), std::vector<std::string>{"big.txt"});
     }
 
     void typedAndPastedNamesNameTheirFile() {

@@ -67,7 +67,8 @@ Form1::Form1(QWidget* parent)
       Command1(new QPushButton(this)),
       Command2(new QPushButton(this)),
       Command3(new QPushButton(this)),
-      CommonDialog1(this) {
+      CommonDialog1(this),
+      freshInput_(this) {
     setWindowTitle(text(form1_design::kCaption));
     setWindowIcon(programIcon());  // the message boxes and dialogs over Form1 show it too
     // A window of fixed size: it can be moved, minimised and closed, not resized or maximised.
@@ -101,6 +102,7 @@ Form1::Form1(QWidget* parent)
     // Cancel is the window's cancel button: Esc presses it from any control.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
+    escape->setAutoRepeat(false);  // the repeats of an Esc held at a question do not end the program
     connect(escape, &QShortcut::activated, Command3, &QPushButton::click);
     // What Text1 shows names the file to sort, however it got there: typed, pasted, or set by an
     // assistive tool. The invitation it opens with names none.
@@ -186,8 +188,10 @@ void Form1::browse() {
 }
 
 void Form1::sort() {
-    QtSortServices services(this, FileName);
-    sorting::runSortCommand(pathOf(FileName), services, sortOptions_);
+    freshInput_.whileBusy([this] {
+        QtSortServices services(this, FileName);
+        sorting::runSortCommand(pathOf(FileName), services, sortOptions_);
+    });
 }
 
 void Form1::setSortOptions(const sorting::SortOptions& options) { sortOptions_ = options; }

@@ -3,6 +3,7 @@
 
 #include "common_dialog.h"
 #include "form1_design.h"
+#include "fresh_input.h"
 #include "sort_command.h"
 
 #include <QString>
@@ -54,4 +55,5 @@ private:
     CommonDialog CommonDialog1;
     QString FileName;
     sorting::SortOptions sortOptions_;
+    FreshInput freshInput_;
 };
