@@ -515,6 +515,72 @@ private slots:
         QVERIFY(QRect(QPoint(0, 0), box.size()).contains(cancelButton));
     }
 
+    // Every box and the progress window keep their text whole within the screen, at the design's
+    // font and larger ones: a long path or line breaks into lines, inside a word where it has to.
+    void longPathsAndLinesAreWrappedWithinTheScreen() {
+        const QFont desktopFont = QApplication::font();
+        const std::string unbreakable = std::string(3, 'x') + "GlossaryOfTheTranslationTeamForTheSpringRelease"
+                                        "GlossaryOfTheTranslationTeamForTheSpringReleaseGlossaryOfTheTranslationTeam";
+        struct Case {
+            const char* name;
+            double points;
+            std::string folder;  // below the temporary folder, to make a name of 411 characters
+            std::string glossary;
+            bool slow;
+        };
+        const Case cases[] = {
+            {"success box, path without a place to break", 14, unbreakable, "a\tb\r\n", false},
+            {"success box, path without a place to break, design font", 9, unbreakable, "a\tb\r\n", false},
+            {"success box, path without a place to break", 18, unbreakable, "a\tb\r\n", false},
+            {"success box, path of hyphenated words", 14, "glossaries-of-the-translation-team", "a\tb\r\n", false},
+            {"question, line of 900 characters without spaces", 14, "g", std::string(900, 'w') + "\r\n", false},
+            {"progress window, path without a place to break", 14, unbreakable, slowGlossary(), true},
+        };
+        for (const Case& c : cases) {
+            QFont font = desktopFont;
+            font.setPointSizeF(c.points);
+            QApplication::setFont(font);
+            init();
+            const TemporaryFolder folder;
+            std::filesystem::path place = folder.path();
+            while (place.string().size() + 1 + c.folder.size() + std::string_view("/g_sorted.txt").size() <= 411) place /= c.folder;
+            if (c.folder.size() > 1) place /= std::string(410 - place.string().size() - std::string_view("/g_sorted.txt").size(), 'a');
+            std::filesystem::create_directories(place);
+            testing_support::writeBytes(place / "g.txt", c.glossary);
+            typePath(place / "g.txt");
+            if (c.slow) form->setSortOptions(readInTinyBlocks());
+            QString shown, fault;
+            ModalScript script({[&](QWidget* modal) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(modal)) QTRY_VERIFY(progress->value() > 0);
+                const QRect screen = modal->screen()->availableGeometry();
+                if (!screen.contains(modal->frameGeometry())) fault += QStringLiteral("the window leaves the screen; ");
+                QLabel* text = nullptr;
+                for (QLabel* label : modal->findChildren<QLabel*>()) {
+                    if (label->isVisible() && !label->text().isEmpty()) text = label;
+                }
+                QVERIFY(text != nullptr);
+                shown = text->text();
+                // At the least the room the text needs broken anywhere, and all of it in the window.
+                const QRect room = text->contentsRect();
+                const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 24), Qt::TextWrapAnywhere, shown);
+                if (needed.width() > room.width() || needed.height() > room.height()) {
+                    fault += QStringLiteral("the text needs %1x%2 in %3x%4; ").arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+                }
+                if (!modal->rect().contains(QRect(text->mapTo(modal, QPoint(0, 0)), text->size()))) fault += QStringLiteral("the text leaves the window; ");
+                QString closed;
+                noteAndCancel(&closed)(modal);
+            }});
+            QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+            waitFor(script);
+            QApplication::setFont(desktopFont);
+            const QString at = QStringLiteral("%1 at %2 pt: ").arg(c.name).arg(c.points);
+            QVERIFY2(fault.isEmpty(), qPrintable(at + fault));
+            const QString whole = c.slow ? nativeText(place / "g.txt")
+                                  : c.folder.size() > 1 ? nativeText(place / "g_sorted.txt") : QString::fromStdString(std::string(900, 'w'));
+            QVERIFY2(shown.contains(whole), qPrintable(at + shown));
+        }
+    }
+
     void dialogFiltersListFilesAsOnWindows() {
         const TemporaryFolder folder;
         for (const char* name : {"README", "list.TXT", "notes.txt", "table.csv"}) folder.write(name, "a\tb\r\n");
