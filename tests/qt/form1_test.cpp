@@ -33,6 +33,7 @@
 #include <QWindow>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -261,22 +262,42 @@ private slots:
     }
 
     // With the desktop's font larger than the design's, the window grows by the fonts' ratio, every
-    // text fits its control and nothing overlaps; at the design's font nothing moves.
+    // text fits its control and nothing overlaps; at the design's font nothing moves. Where the grown
+    // design is wider than the screen (1280 pixels), the controls flow within it in their order.
     void everyTextFitsAtTheDesignFontAndLargerOnes() {
         const QFont desktopFont = QApplication::font();
-        for (const double points : {9.0, 14.0, 20.0}) {
+        for (const double points : {9.0, 14.0, 18.0, 20.0, 36.0, 48.0}) {
             QFont larger = desktopFont;
             larger.setPointSizeF(points);
             QApplication::setFont(larger);
             init();
             const QString at = QStringLiteral("at %1 pt: ").arg(points);
             const double growth = points / 9.0;
-            QCOMPARE(form->size(), QSize(qRound(714 * growth), qRound(109 * growth)));
-            QCOMPARE(control<QPushButton>("Command1")->geometry(),
-                     QRect(qRound(648 * growth), qRound(48 * growth), qRound(57 * growth), qRound(20 * growth)));
-            QStringList faults;
+            const QRect screen = form->screen()->availableGeometry();
             const QList<QWidget*> controls{control<QWidget>("Label1"), control<QWidget>("Text1"), control<QWidget>("Command1"),
                                            control<QWidget>("Command2"), control<QWidget>("Command3")};
+            QStringList faults;
+            if (qRound(714 * growth) <= screen.width()) {
+                QCOMPARE(form->size(), QSize(qRound(714 * growth), qRound(109 * growth)));
+                QCOMPARE(control<QPushButton>("Command1")->geometry(),
+                         QRect(qRound(648 * growth), qRound(48 * growth), qRound(57 * growth), qRound(20 * growth)));
+            } else {
+                if (!screen.contains(form->frameGeometry())) faults << QStringLiteral("the window leaves the screen");
+                if (form->width() < screen.width() * 9 / 10) faults << QStringLiteral("the window takes too little of the screen");
+                for (const char* name : {"Command1", "Command2", "Command3"}) {
+                    if (control<QWidget>(name)->size() != QSize(qRound(57 * growth), qRound(20 * growth))) {
+                        faults << QString::fromLatin1(name) + " is not the design's size grown";
+                    }
+                }
+                // Read as a page is, line by line from the left: in the design's order.
+                QList<QWidget*> read = controls;
+                std::sort(read.begin(), read.end(), [](QWidget* a, QWidget* b) {
+                    if (a->geometry().bottom() < b->geometry().top()) return true;
+                    if (b->geometry().bottom() < a->geometry().top()) return false;
+                    return a->x() < b->x();
+                });
+                if (read != controls) faults << QStringLiteral("the controls are out of their order");
+            }
             for (QWidget* widget : controls) {
                 const QFontMetrics metrics = widget->fontMetrics();
                 QRect room, needed;
@@ -316,19 +337,30 @@ private slots:
         }
     }
 
+    // A font changed while the window is open lays it out as a window opened with that font.
     void aFontChangedWhileTheWindowIsOpenLaysItOutAgain() {
+        auto geometries = [this] {
+            QList<QRect> shown{form->rect()};
+            for (const char* name : {"Label1", "Text1", "Command1", "Command2", "Command3"}) shown << control<QWidget>(name)->geometry();
+            return shown;
+        };
         const QFont desktopFont = QApplication::font();
-        QFont larger = desktopFont;
-        larger.setPointSizeF(18);
-        QApplication::setFont(larger);
-        QCoreApplication::processEvents();  // the change reaches the open windows as an event
-        const QSize grown = form->size();
-        const QRect label = control<QLabel>("Label1")->geometry();
-        QApplication::setFont(desktopFont);
-        QCoreApplication::processEvents();
-        QCOMPARE(grown, QSize(1428, 218));
-        QCOMPARE(label, QRect(32, 16, 1298, 50));
-        QCOMPARE(form->size(), QSize(714, 109));
+        for (const double points : {14.0, 18.0}) {
+            init();
+            const QList<QRect> atTheDesignFont = geometries();
+            QFont larger = desktopFont;
+            larger.setPointSizeF(points);
+            QApplication::setFont(larger);
+            QCoreApplication::processEvents();  // the change reaches the open windows as an event
+            const QList<QRect> changed = geometries();
+            init();
+            const QList<QRect> opened = geometries();
+            QApplication::setFont(desktopFont);
+            QCoreApplication::processEvents();
+            QCOMPARE(changed, opened);
+            QVERIFY(changed != atTheDesignFont);
+            QCOMPARE(geometries(), atTheDesignFont);
+        }
     }
 
     void theWindowCarriesTheProgramsIcon() {
