@@ -3,6 +3,8 @@
 
 #include "engine_fixture.h"
 #include "form1.h"
+#include "message_box.h"
+#include "messages.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -45,6 +47,11 @@ using testing_support::TemporaryFolder;
 namespace {
 
 QString nativeText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// A text of the Sort command as its box shows it, CR LF as one line break.
+QString shown(const std::string& message) { return QString::fromStdString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString savedMessage(const std::filesystem::path& output) { return shown(sorting::messages::sortedAndSaved(output)); }
+QString questionFor(std::string_view line) { return shown(testing_support::noTabQuestion(line)); }
 
 // Answers modal widgets as they open, one handler for each, in order.
 class ModalScript : public QObject {
@@ -438,7 +445,7 @@ private slots:
         QCOMPARE(runProgramLoop([sortButton] { QTest::mouseClick(sortButton, Qt::LeftButton); }), 0);
         QVERIFY(sort.finished());
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, nativeText(output) + " was successfully sorted and saved.");
+        QCOMPARE(seen[0].text, savedMessage(output));
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
         QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen[0].caption, QStringLiteral("Sort Sources"));
@@ -478,7 +485,7 @@ private slots:
         typePath(missing);
         const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, nativeText(missing) + "\n does not exist.");  // CR LF shows as one line break
+        QCOMPARE(seen[0].text, shown(sorting::messages::inputDoesNotExist(missing)));
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
         QVERIFY(form->isVisible());
         QVERIFY(folder.entries().empty());
@@ -490,8 +497,7 @@ private slots:
         typePath(input);
         const std::vector<Seen> seen = sortAnswering({QMessageBox::Cancel});
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, QStringLiteral("No tab is found in the line [no tab here] which can not be descended. "
-                                              "Continue or not?"));
+        QCOMPARE(seen[0].text, questionFor("no tab here"));
         QCOMPARE(seen[0].icon, QMessageBox::Question);
         QCOMPARE(seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(seen[0].defaultButton, QMessageBox::Ok);
@@ -524,8 +530,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
         waitFor(stop);
         QCOMPARE(seen.at(0).format, Qt::PlainText);
-        QCOMPARE(labelText, QStringLiteral("No tab is found in the line [<b>x</b> <img src=a>] which can not be "
-                                           "descended. Continue or not?"));
+        QCOMPARE(labelText, questionFor("<b>x</b> <img src=a>"));
     }
 
     void aMegabyteLineLeavesTheBoxOnScreenWithItsButtonsInReach() {
@@ -613,6 +618,51 @@ private slots:
         }
     }
 
+    // The marks a message puts around a name or a line so that it reads in its own direction
+    // whatever its letters (U+2068 ... U+2069) show nothing: a box with them has the same text drawn,
+    // as wide, whether the text is short or wrapped inside its words. (A line with them may be a few
+    // pixels taller: the font they are taken from sets its height.)
+    void directionMarksAroundANameShowNothing() {
+        const QString unbreakable = QStringLiteral("/tmp/") + QString(400, QLatin1Char('n')) + QStringLiteral("/g_sorted.txt");
+        const QString start = QString(QChar(0x2068)), end = QString(QChar(0x2069));
+        struct Case {
+            const char* name;
+            QString before, marked, after;
+        };
+        const Case cases[] = {
+            {"short name", {}, QStringLiteral("/tmp/g_sorted.txt"), QStringLiteral(" was successfully sorted and saved.")},
+            {"name wrapped inside its words", {}, unbreakable, QStringLiteral(" was successfully sorted and saved.")},
+        };
+        // The dark pixels of the text, and the box's width.
+        auto ink = [](const QImage& image) {
+            qsizetype dark = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+            }
+            return std::pair{dark, image.width()};
+        };
+        for (const Case& c : cases) {
+            std::pair<qsizetype, int> drawn[2];
+            for (const int withMarks : {0, 1}) {
+                const QString text = c.before + (withMarks ? start + c.marked + end : c.marked) + c.after;
+                ModalScript look({[&](QWidget* modal) {
+                    QTest::qWait(50);
+                    drawn[withMarks] = ink(modal->grab().toImage());
+                    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+                }});
+                showMessageBox(form.get(), text, sorting::kOkOnly);
+                waitFor(look);
+            }
+            QVERIFY2(drawn[0].first > 0 && drawn[0] == drawn[1],
+                     qPrintable(QStringLiteral("%1: %2 dark pixels in %3 px, with the marks %4 in %5 px")
+                                    .arg(c.name)
+                                    .arg(drawn[0].first)
+                                    .arg(drawn[0].second)
+                                    .arg(drawn[1].first)
+                                    .arg(drawn[1].second)));
+        }
+    }
+
     void dialogFiltersListFilesAsOnWindows() {
         const TemporaryFolder folder;
         for (const char* name : {"README", "list.TXT", "notes.txt", "table.csv"}) folder.write(name, "a\tb\r\n");
@@ -686,7 +736,7 @@ private slots:
             {"Enter held on the progress window's Cancel", slowGlossary(), true, Qt::Key_Return, {}},
             {"Esc held at a question", "no tab\r\nab\tx\r\n", false, Qt::Key_Escape, {}},
             {"Enter held at the first of two questions", "first\r\nsecond\r\n", false, Qt::Key_Return,
-             QString::fromStdString(testing_support::noTabQuestion("second"))},
+             questionFor("second")},
         };
         for (const Case& c : cases) {
             init();
@@ -812,7 +862,7 @@ private slots:
             auto* sortButton = control<QPushButton>("Command2");
             QCOMPARE(runProgramLoop([sortButton] { sortButton->click(); }), 0);
             QVERIFY2(seen.size() == 1, typed.name);
-            QCOMPARE(seen[0].text, nativeText(japanese / "My Files" / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(seen[0].text, savedMessage(japanese / "My Files" / "g_sorted.txt"));
             QCOMPARE(readBytes(japanese / "My Files" / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
             QCOMPARE(text1->text(), typed.text);  // shown as typed
         }
@@ -851,7 +901,7 @@ private slots:
                 QTest::keyClicks(text1, nativeText(input));
             }
             QVERIFY2(text1->text() == nativeText(input), qPrintable(QStringLiteral("%1: %2").arg(c.name, text1->text())));
-            QCOMPARE(sortToTheEnd(), nativeText(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(sortToTheEnd(), savedMessage(folder.path() / "g_sorted.txt"));
             QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
         }
     }
@@ -891,7 +941,7 @@ private slots:
             QVERIFY2(text1 != nullptr && text1->editableTextInterface() != nullptr, c.name);
             c.put(text1);
             QCOMPARE(control<QLineEdit>("Text1")->text(), path);
-            QVERIFY2(sortToTheEnd() == nativeText(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.", c.name);
+            QVERIFY2(sortToTheEnd() == savedMessage(folder.path() / "g_sorted.txt"), c.name);
             QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
             QVERIFY2(!std::filesystem::exists(folder.path() / "chosen_sorted.txt"), c.name);
         }
@@ -928,7 +978,7 @@ private slots:
             runProgramLoop([sortButton] { sortButton->click(); });
             return shown;
         }();
-        QCOMPARE(seen.at(0).text, nativeText(folder.path() / "first_sorted.txt") + " was successfully sorted and saved.");
+        QCOMPARE(seen.at(0).text, savedMessage(folder.path() / "first_sorted.txt"));
         QVERIFY(!std::filesystem::exists(folder.path() / "second_sorted.txt"));
     }
 
@@ -1055,7 +1105,7 @@ private slots:
             // and the window works again
             form->setSortOptions({});
             const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
-            QCOMPARE(seen.at(0).text, nativeText(output) + " was successfully sorted and saved.");
+            QCOMPARE(seen.at(0).text, savedMessage(output));
         }
     }
 
