@@ -159,12 +159,9 @@ void Form1::layOut() {
         return labelMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, Label1->text()).height();
     });
     setFixedSize(flow.width, flow.height);
-    for (auto [control, box] : {std::pair{static_cast<QWidget*>(Label1), flow.label1}, std::pair{static_cast<QWidget*>(Text1), flow.text1},
-                                std::pair{static_cast<QWidget*>(Command1), flow.command1},
-                                std::pair{static_cast<QWidget*>(Command2), flow.command2},
-                                std::pair{static_cast<QWidget*>(Command3), flow.command3}}) {
-        control->setGeometry(box.left, box.top, box.width, box.height);
-    }
+    const std::pair<QWidget*, form1_flow::Box> placed[] = {
+        {Label1, flow.label1}, {Text1, flow.text1}, {Command1, flow.command1}, {Command2, flow.command2}, {Command3, flow.command3}};
+    for (const auto& [control, box] : placed) control->setGeometry(box.left, box.top, box.width, box.height);
 }
 
 // The width of the screen's work area that the window's client area may take: all but the

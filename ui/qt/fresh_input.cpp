@@ -40,13 +40,12 @@ FreshInput::FreshInput(QWidget* window) : window_(window) { QCoreApplication::in
 FreshInput::~FreshInput() { QCoreApplication::instance()->removeEventFilter(this); }
 
 void FreshInput::whileBusy(const std::function<void()>& work) {
-    const bool wasBusy = busy_;
     busy_ = true;
     work();
     // Input that came while the window waited for the work (the desktop holds it back until then)
     // is delivered now, and dropped.
     QCoreApplication::processEvents();
-    busy_ = wasBusy;
+    busy_ = false;
 }
 
 bool FreshInput::eventFilter(QObject* watched, QEvent* event) {
