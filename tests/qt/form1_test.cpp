@@ -3,6 +3,8 @@
 
 #include "engine_fixture.h"
 #include "form1.h"
+#include "message_box.h"
+#include "messages.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -30,8 +32,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -42,9 +47,11 @@ using testing_support::TemporaryFolder;
 namespace {
 
 QString nativeText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-// A name or a line as a message shows it, set apart from the sentence around it.
-QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
-QString shownName(const std::filesystem::path& p) { return isolated(nativeText(p)); }
+
+// A text of the Sort command as its box shows it, CR LF as one line break.
+QString shown(const std::string& message) { return QString::fromStdString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString savedMessage(const std::filesystem::path& output) { return shown(sorting::messages::sortedAndSaved(output)); }
+QString questionFor(std::string_view line) { return shown(testing_support::noTabQuestion(line)); }
 
 // Answers modal widgets as they open, one handler for each, in order.
 class ModalScript : public QObject {
@@ -149,6 +156,65 @@ int runProgramLoop(const std::function<void()>& action) {
     return QApplication::exec();
 }
 
+// A key held down as a keyboard sends it: a press, a repeat every 40 ms, and the release once
+// `held` is over, each to the window the desktop gives the focus by then (the box or progress
+// window that is open, else Form1), through the desktop's path, where modal windows block input.
+class HeldKey : public QObject {
+public:
+    HeldKey(Qt::Key key, std::chrono::milliseconds held, QWidget* form) : key_(key), form_(form) {
+        connect(&repeat_, &QTimer::timeout, this, [this] { send(QEvent::KeyPress, true); });
+        connect(&release_, &QTimer::timeout, this, [this] {
+            repeat_.stop();
+            send(QEvent::KeyRelease, false);
+            released_ = true;
+        });
+        release_.setSingleShot(true);
+        repeat_.start(40);
+        release_.start(held);
+        send(QEvent::KeyPress, false);
+    }
+    bool released() const { return released_; }
+
+private:
+    void send(QEvent::Type type, bool repeated) {
+        QWidget* focused = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : form_.data();
+        if (focused == nullptr || !focused->isVisible()) return;
+        const QString text = key_ == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r");
+        qt_handleKeyEvent(focused->windowHandle(), type, key_, Qt::NoModifier, text, repeated);
+    }
+
+    Qt::Key key_;
+    QPointer<QWidget> form_;
+    QTimer repeat_;
+    QTimer release_;
+    bool released_ = false;
+};
+
+// A window opened over the active one as the desktop leaves it: active, its Cancel focused in a
+// progress window (once its bar moves), its default button in a box. The offscreen platform
+// activates nothing by itself.
+void focusAsTheDesktopDoes(QWidget* modal) {
+    auto* progress = qobject_cast<QProgressDialog*>(modal);
+    if (progress != nullptr) QTRY_VERIFY(progress->value() > 0);
+    modal->activateWindow();
+    QTRY_VERIFY(QGuiApplication::focusWindow() == modal->windowHandle());
+    if (progress != nullptr) progress->findChild<QPushButton*>()->setFocus();
+    QVERIFY(QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == modal);
+}
+
+// What a box or the progress window showed, and closes it as its Cancel would.
+ModalScript::Handler noteAndCancel(QString* seen) {
+    return [seen](QWidget* modal) {
+        if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+            *seen = QStringLiteral("progress window");
+            progress->cancel();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            *seen = box->text();
+            box->button(box->button(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok)->click();
+        }
+    };
+}
+
 }  // namespace
 
 class Form1Test : public QObject {
@@ -203,22 +269,42 @@ private slots:
     }
 
     // With the desktop's font larger than the design's, the window grows by the fonts' ratio, every
-    // text fits its control and nothing overlaps; at the design's font nothing moves.
+    // text fits its control and nothing overlaps; at the design's font nothing moves. Where the grown
+    // design is wider than the screen (1280 pixels), the controls flow within it in their order.
     void everyTextFitsAtTheDesignFontAndLargerOnes() {
         const QFont desktopFont = QApplication::font();
-        for (const double points : {9.0, 14.0, 20.0}) {
+        for (const double points : {9.0, 14.0, 18.0, 20.0, 36.0, 48.0}) {
             QFont larger = desktopFont;
             larger.setPointSizeF(points);
             QApplication::setFont(larger);
             init();
             const QString at = QStringLiteral("at %1 pt: ").arg(points);
             const double growth = points / 9.0;
-            QCOMPARE(form->size(), QSize(qRound(714 * growth), qRound(109 * growth)));
-            QCOMPARE(control<QPushButton>("Command1")->geometry(),
-                     QRect(qRound(648 * growth), qRound(48 * growth), qRound(57 * growth), qRound(20 * growth)));
-            QStringList faults;
+            const QRect screen = form->screen()->availableGeometry();
             const QList<QWidget*> controls{control<QWidget>("Label1"), control<QWidget>("Text1"), control<QWidget>("Command1"),
                                            control<QWidget>("Command2"), control<QWidget>("Command3")};
+            QStringList faults;
+            if (qRound(714 * growth) <= screen.width()) {
+                QCOMPARE(form->size(), QSize(qRound(714 * growth), qRound(109 * growth)));
+                QCOMPARE(control<QPushButton>("Command1")->geometry(),
+                         QRect(qRound(648 * growth), qRound(48 * growth), qRound(57 * growth), qRound(20 * growth)));
+            } else {
+                if (!screen.contains(form->frameGeometry())) faults << QStringLiteral("the window leaves the screen");
+                if (form->width() < screen.width() * 9 / 10) faults << QStringLiteral("the window takes too little of the screen");
+                for (const char* name : {"Command1", "Command2", "Command3"}) {
+                    if (control<QWidget>(name)->size() != QSize(qRound(57 * growth), qRound(20 * growth))) {
+                        faults << QString::fromLatin1(name) + " is not the design's size grown";
+                    }
+                }
+                // Read as a page is, line by line from the left: in the design's order.
+                QList<QWidget*> read = controls;
+                std::sort(read.begin(), read.end(), [](QWidget* a, QWidget* b) {
+                    if (a->geometry().bottom() < b->geometry().top()) return true;
+                    if (b->geometry().bottom() < a->geometry().top()) return false;
+                    return a->x() < b->x();
+                });
+                if (read != controls) faults << QStringLiteral("the controls are out of their order");
+            }
             for (QWidget* widget : controls) {
                 const QFontMetrics metrics = widget->fontMetrics();
                 QRect room, needed;
@@ -258,19 +344,30 @@ private slots:
         }
     }
 
+    // A font changed while the window is open lays it out as a window opened with that font.
     void aFontChangedWhileTheWindowIsOpenLaysItOutAgain() {
+        auto geometries = [this] {
+            QList<QRect> shown{form->rect()};
+            for (const char* name : {"Label1", "Text1", "Command1", "Command2", "Command3"}) shown << control<QWidget>(name)->geometry();
+            return shown;
+        };
         const QFont desktopFont = QApplication::font();
-        QFont larger = desktopFont;
-        larger.setPointSizeF(18);
-        QApplication::setFont(larger);
-        QCoreApplication::processEvents();  // the change reaches the open windows as an event
-        const QSize grown = form->size();
-        const QRect label = control<QLabel>("Label1")->geometry();
-        QApplication::setFont(desktopFont);
-        QCoreApplication::processEvents();
-        QCOMPARE(grown, QSize(1428, 218));
-        QCOMPARE(label, QRect(32, 16, 1298, 50));
-        QCOMPARE(form->size(), QSize(714, 109));
+        for (const double points : {14.0, 18.0}) {
+            init();
+            const QList<QRect> atTheDesignFont = geometries();
+            QFont larger = desktopFont;
+            larger.setPointSizeF(points);
+            QApplication::setFont(larger);
+            QCoreApplication::processEvents();  // the change reaches the open windows as an event
+            const QList<QRect> changed = geometries();
+            init();
+            const QList<QRect> opened = geometries();
+            QApplication::setFont(desktopFont);
+            QCoreApplication::processEvents();
+            QCOMPARE(changed, opened);
+            QVERIFY(changed != atTheDesignFont);
+            QCOMPARE(geometries(), atTheDesignFont);
+        }
     }
 
     void theWindowCarriesTheProgramsIcon() {
@@ -348,7 +445,7 @@ private slots:
         QCOMPARE(runProgramLoop([sortButton] { QTest::mouseClick(sortButton, Qt::LeftButton); }), 0);
         QVERIFY(sort.finished());
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, shownName(output) + " was successfully sorted and saved.");
+        QCOMPARE(seen[0].text, savedMessage(output));
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
         QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen[0].caption, QStringLiteral("Sort Sources"));
@@ -388,7 +485,7 @@ private slots:
         typePath(missing);
         const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, shownName(missing) + "\n does not exist.");  // CR LF shows as one line break
+        QCOMPARE(seen[0].text, shown(sorting::messages::inputDoesNotExist(missing)));
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
         QVERIFY(form->isVisible());
         QVERIFY(folder.entries().empty());
@@ -400,7 +497,7 @@ private slots:
         typePath(input);
         const std::vector<Seen> seen = sortAnswering({QMessageBox::Cancel});
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, "No tab is found in the line [" + isolated("no tab here") + "] which can not be descended. Continue or not?");
+        QCOMPARE(seen[0].text, questionFor("no tab here"));
         QCOMPARE(seen[0].icon, QMessageBox::Question);
         QCOMPARE(seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(seen[0].defaultButton, QMessageBox::Ok);
@@ -433,7 +530,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
         waitFor(stop);
         QCOMPARE(seen.at(0).format, Qt::PlainText);
-        QCOMPARE(labelText, "No tab is found in the line [" + isolated("<b>x</b> <img src=a>") + "] which can not be descended. Continue or not?");
+        QCOMPARE(labelText, questionFor("<b>x</b> <img src=a>"));
     }
 
     void aMegabyteLineLeavesTheBoxOnScreenWithItsButtonsInReach() {
@@ -453,6 +550,117 @@ private slots:
         QVERIFY2(box.width() <= screen.width() && box.height() <= screen.height(),
                  qPrintable(QStringLiteral("box %1x%2").arg(box.width()).arg(box.height())));
         QVERIFY(QRect(QPoint(0, 0), box.size()).contains(cancelButton));
+    }
+
+    // Every box and the progress window keep their text whole within the screen, at the design's
+    // font and larger ones: a long path or line breaks into lines, inside a word where it has to.
+    void longPathsAndLinesAreWrappedWithinTheScreen() {
+        const QFont desktopFont = QApplication::font();
+        const std::string unbreakable = std::string(3, 'x') + "GlossaryOfTheTranslationTeamForTheSpringRelease"
+                                        "GlossaryOfTheTranslationTeamForTheSpringReleaseGlossaryOfTheTranslationTeam";
+        struct Case {
+            const char* name;
+            double points;
+            std::string folder;  // below the temporary folder, to make a name of 411 characters
+            std::string glossary;
+            bool slow;
+        };
+        const Case cases[] = {
+            {"success box, path without a place to break", 14, unbreakable, "a\tb\r\n", false},
+            {"success box, path without a place to break, design font", 9, unbreakable, "a\tb\r\n", false},
+            {"success box, path without a place to break", 18, unbreakable, "a\tb\r\n", false},
+            {"success box, path of hyphenated words", 14, "glossaries-of-the-translation-team", "a\tb\r\n", false},
+            {"question, line of 900 characters without spaces", 14, "g", std::string(900, 'w') + "\r\n", false},
+            {"progress window, path without a place to break", 14, unbreakable, slowGlossary(), true},
+        };
+        for (const Case& c : cases) {
+            QFont font = desktopFont;
+            font.setPointSizeF(c.points);
+            QApplication::setFont(font);
+            init();
+            const TemporaryFolder folder;
+            std::filesystem::path place = folder.path();
+            while (place.string().size() + 1 + c.folder.size() + std::string_view("/g_sorted.txt").size() <= 411) place /= c.folder;
+            if (c.folder.size() > 1) place /= std::string(410 - place.string().size() - std::string_view("/g_sorted.txt").size(), 'a');
+            std::filesystem::create_directories(place);
+            testing_support::writeBytes(place / "g.txt", c.glossary);
+            typePath(place / "g.txt");
+            if (c.slow) form->setSortOptions(readInTinyBlocks());
+            QString shown, fault;
+            ModalScript script({[&](QWidget* modal) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(modal)) QTRY_VERIFY(progress->value() > 0);
+                const QRect screen = modal->screen()->availableGeometry();
+                if (!screen.contains(modal->frameGeometry())) fault += QStringLiteral("the window leaves the screen; ");
+                QLabel* text = nullptr;
+                for (QLabel* label : modal->findChildren<QLabel*>()) {
+                    if (label->isVisible() && !label->text().isEmpty()) text = label;
+                }
+                QVERIFY(text != nullptr);
+                shown = text->text();
+                // At the least the room the text needs broken anywhere, and all of it in the window.
+                const QRect room = text->contentsRect();
+                const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 24), Qt::TextWrapAnywhere, shown);
+                if (needed.width() > room.width() || needed.height() > room.height()) {
+                    fault += QStringLiteral("the text needs %1x%2 in %3x%4; ").arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+                }
+                if (!modal->rect().contains(QRect(text->mapTo(modal, QPoint(0, 0)), text->size()))) fault += QStringLiteral("the text leaves the window; ");
+                QString closed;
+                noteAndCancel(&closed)(modal);
+            }});
+            QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+            waitFor(script);
+            QApplication::setFont(desktopFont);
+            const QString at = QStringLiteral("%1 at %2 pt: ").arg(c.name).arg(c.points);
+            QVERIFY2(fault.isEmpty(), qPrintable(at + fault));
+            const QString whole = c.slow ? nativeText(place / "g.txt")
+                                  : c.folder.size() > 1 ? nativeText(place / "g_sorted.txt") : QString::fromStdString(std::string(900, 'w'));
+            QVERIFY2(shown.contains(whole), qPrintable(at + shown));
+        }
+    }
+
+    // The marks a message puts around a name or a line so that it reads in its own direction
+    // whatever its letters (U+2068 ... U+2069) show nothing: a box with them has the same text drawn,
+    // as wide, whether the text is short or wrapped inside its words. (A line with them may be a few
+    // pixels taller: the font they are taken from sets its height.)
+    void directionMarksAroundANameShowNothing() {
+        const QString unbreakable = QStringLiteral("/tmp/") + QString(400, QLatin1Char('n')) + QStringLiteral("/g_sorted.txt");
+        const QString start = QString(QChar(0x2068)), end = QString(QChar(0x2069));
+        struct Case {
+            const char* name;
+            QString before, marked, after;
+        };
+        const Case cases[] = {
+            {"short name", {}, QStringLiteral("/tmp/g_sorted.txt"), QStringLiteral(" was successfully sorted and saved.")},
+            {"name wrapped inside its words", {}, unbreakable, QStringLiteral(" was successfully sorted and saved.")},
+        };
+        // The dark pixels of the text, and the box's width.
+        auto ink = [](const QImage& image) {
+            qsizetype dark = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+            }
+            return std::pair{dark, image.width()};
+        };
+        for (const Case& c : cases) {
+            std::pair<qsizetype, int> drawn[2];
+            for (const int withMarks : {0, 1}) {
+                const QString text = c.before + (withMarks ? start + c.marked + end : c.marked) + c.after;
+                ModalScript look({[&](QWidget* modal) {
+                    QTest::qWait(50);
+                    drawn[withMarks] = ink(modal->grab().toImage());
+                    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+                }});
+                showMessageBox(form.get(), text, sorting::kOkOnly);
+                waitFor(look);
+            }
+            QVERIFY2(drawn[0].first > 0 && drawn[0] == drawn[1],
+                     qPrintable(QStringLiteral("%1: %2 dark pixels in %3 px, with the marks %4 in %5 px")
+                                    .arg(c.name)
+                                    .arg(drawn[0].first)
+                                    .arg(drawn[0].second)
+                                    .arg(drawn[1].first)
+                                    .arg(drawn[1].second)));
+        }
     }
 
     void dialogFiltersListFilesAsOnWindows() {
@@ -514,6 +722,117 @@ private slots:
         }
     }
 
+    // A key held down presses once: its repeats neither answer the next box, nor press Sort again
+    // once the focus is back there, nor end the program. The sort starts from the keyboard.
+    void aHeldKeyPressesOnce() {
+        struct Case {
+            const char* name;
+            std::string glossary;
+            bool slow;
+            Qt::Key key;
+            QString secondBox;  // what opens after the first, while or after the key is held; empty: nothing
+        };
+        const Case cases[] = {
+            {"Enter held on the progress window's Cancel", slowGlossary(), true, Qt::Key_Return, {}},
+            {"Esc held at a question", "no tab\r\nab\tx\r\n", false, Qt::Key_Escape, {}},
+            {"Enter held at the first of two questions", "first\r\nsecond\r\n", false, Qt::Key_Return,
+             questionFor("second")},
+        };
+        for (const Case& c : cases) {
+            init();
+            const TemporaryFolder folder;
+            typePath(folder.write("g.txt", c.glossary));
+            if (c.slow) form->setSortOptions(readInTinyBlocks());
+            std::unique_ptr<HeldKey> held;
+            QString second;
+            ModalScript script({[&](QWidget* modal) {
+                                    focusAsTheDesktopDoes(modal);
+                                    held = std::make_unique<HeldKey>(c.key, std::chrono::milliseconds(1200), form.get());
+                                },
+                                [&](QWidget* modal) {
+                                    QTRY_VERIFY_WITH_TIMEOUT(held->released(), 5000);
+                                    QTest::qWait(200);
+                                    noteAndCancel(&second)(modal);
+                                }});
+            control<QPushButton>("Command2")->setFocus();
+            QTest::keyClick(control<QPushButton>("Command2"), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(held != nullptr && held->released(), 10000);
+            QTest::qWait(200);
+            QVERIFY2(second == c.secondBox, qPrintable(QStringLiteral("%1: then %2").arg(c.name, second)));
+            QVERIFY2(form->isVisible(), c.name);
+            QVERIFY2(QApplication::activeModalWidget() == nullptr, c.name);
+            QVERIFY2(folder.entries() == std::vector<std::string>{"g.txt"}, c.name);
+        }
+    }
+
+    // Enter presses the button that has the focus in the progress window and in the boxes too.
+    void enterPressesTheFocusedButtonOfTheBoxesAndTheProgressWindow() {
+        struct Case {
+            const char* name;
+            std::string glossary;
+            bool slow;
+            int tabs;    // Tab presses in the first window before Enter
+            bool saved;  // the sort went on to the end
+        };
+        const Case cases[] = {
+            {"Cancel of the progress window", slowGlossary(), true, 0, false},
+            {"OK of a question", "no tab\r\n", false, 0, true},
+            {"Cancel of a question", "no tab\r\n", false, 1, false},
+        };
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            for (const Case& c : cases) {
+                init();
+                const TemporaryFolder folder;
+                typePath(folder.write("g.txt", c.glossary));
+                if (c.slow) form->setSortOptions(readInTinyBlocks());
+                QString pressed, closing;
+                ModalScript script({[&](QWidget* modal) {
+                                        focusAsTheDesktopDoes(modal);
+                                        for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                                        pressed = qobject_cast<QPushButton*>(QApplication::focusWidget())->text();
+                                        QTest::keyClick(QApplication::focusWidget(), key);
+                                    },
+                                    [&](QWidget* modal) {
+                                        closing = qobject_cast<QMessageBox*>(modal)->text();
+                                        focusAsTheDesktopDoes(modal);
+                                        QTest::keyClick(QApplication::focusWidget(), key);
+                                    }});
+                QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(!pressed.isEmpty(), 10000);
+                QTest::qWait(100);
+                const QString at = QStringLiteral("%1, key %2: pressed %3").arg(c.name).arg(key).arg(pressed);
+                QVERIFY2(form->isVisible() != c.saved, qPrintable(at));
+                QVERIFY2(closing.endsWith(QStringLiteral(" was successfully sorted and saved.")) == c.saved, qPrintable(at + ", then " + closing));
+                QVERIFY2(std::filesystem::exists(folder.path() / "g_sorted.txt") == c.saved, qPrintable(at));
+            }
+        }
+    }
+
+    // While a sort runs, Form1 takes no input, even before its first box or progress window opens.
+    void whatForm1IsSentDuringASortIsDropped() {
+        const TemporaryFolder folder;
+        const auto input = folder.write("big.txt", slowGlossary());
+        form->setSortOptions(readInTinyBlocks());
+        typePath(input);
+        bool sentDuringTheSort = false;
+        QTimer::singleShot(100, this, [&] {
+            QTest::keyClicks(control<QLineEdit>("Text1"), QStringLiteral("x"));
+            QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+            QTest::keyClick(control<QPushButton>("Command2"), Qt::Key_Escape);
+            sentDuringTheSort = true;
+        });
+        QString second;
+        ModalScript script({[&](QWidget* modal) { qobject_cast<QProgressDialog*>(modal)->cancel(); }, noteAndCancel(&second)});
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        QTest::qWait(300);
+        QVERIFY(sentDuringTheSort);
+        QCOMPARE(second, QString());
+        QVERIFY(form->isVisible());
+        QCOMPARE(control<QLineEdit>("Text1")->text(), nativeText(input));
+        QCOMPARE(folder.entries(), std::vector<std::string>{"big.txt"});
+    }
+
     void typedAndPastedNamesNameTheirFile() {
         const TemporaryFolder folder;
         const auto japanese = folder.path() / "\xE7\x94\xA8\xE8\xAA\x9E";  // 用語
@@ -543,7 +862,7 @@ private slots:
             auto* sortButton = control<QPushButton>("Command2");
             QCOMPARE(runProgramLoop([sortButton] { sortButton->click(); }), 0);
             QVERIFY2(seen.size() == 1, typed.name);
-            QCOMPARE(seen[0].text, shownName(japanese / "My Files" / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(seen[0].text, savedMessage(japanese / "My Files" / "g_sorted.txt"));
             QCOMPARE(readBytes(japanese / "My Files" / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
             QCOMPARE(text1->text(), typed.text);  // shown as typed
         }
@@ -582,7 +901,7 @@ private slots:
                 QTest::keyClicks(text1, nativeText(input));
             }
             QVERIFY2(text1->text() == nativeText(input), qPrintable(QStringLiteral("%1: %2").arg(c.name, text1->text())));
-            QCOMPARE(sortToTheEnd(), shownName(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.");
+            QCOMPARE(sortToTheEnd(), savedMessage(folder.path() / "g_sorted.txt"));
             QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
         }
     }
@@ -622,7 +941,7 @@ private slots:
             QVERIFY2(text1 != nullptr && text1->editableTextInterface() != nullptr, c.name);
             c.put(text1);
             QCOMPARE(control<QLineEdit>("Text1")->text(), path);
-            QVERIFY2(sortToTheEnd() == shownName(folder.path() / "g_sorted.txt") + " was successfully sorted and saved.", c.name);
+            QVERIFY2(sortToTheEnd() == savedMessage(folder.path() / "g_sorted.txt"), c.name);
             QCOMPARE(readBytes(folder.path() / "g_sorted.txt"), std::string("abc\td\r\na\tb\r\n"));
             QVERIFY2(!std::filesystem::exists(folder.path() / "chosen_sorted.txt"), c.name);
         }
@@ -659,7 +978,7 @@ private slots:
             runProgramLoop([sortButton] { sortButton->click(); });
             return shown;
         }();
-        QCOMPARE(seen.at(0).text, shownName(folder.path() / "first_sorted.txt") + " was successfully sorted and saved.");
+        QCOMPARE(seen.at(0).text, savedMessage(folder.path() / "first_sorted.txt"));
         QVERIFY(!std::filesystem::exists(folder.path() / "second_sorted.txt"));
     }
 
@@ -786,7 +1105,7 @@ private slots:
             // and the window works again
             form->setSortOptions({});
             const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
-            QCOMPARE(seen.at(0).text, shownName(output) + " was successfully sorted and saved.");
+            QCOMPARE(seen.at(0).text, savedMessage(output));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "form1_design.h"
+#include "form1_flow.h"
 #include "qt_sort_services.h"
 #include "sort_command.h"
 
@@ -12,14 +13,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -29,6 +33,11 @@ QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stat
 constexpr int kLogicalDpi = 96;
 // Label1's sentence fits its box on two lines in a font a little smaller than the design's.
 constexpr int kLabelPixelsAtDesignFont = 10;
+// Flowing on a narrow screen: the space between the controls, as the page has it; the room
+// Text1's frame and margins take beside its text; what a desktop's frame takes beside the window.
+constexpr int kFlowGapPixels = 8;
+constexpr int kText1FrameTwips = 180;
+constexpr int kFrameAllowance = 16;
 
 std::filesystem::path pathOf(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
 QString nameOf(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
@@ -67,7 +76,8 @@ Form1::Form1(QWidget* parent)
       Command1(new QPushButton(this)),
       Command2(new QPushButton(this)),
       Command3(new QPushButton(this)),
-      CommonDialog1(this) {
+      CommonDialog1(this),
+      freshInput_(this) {
     setWindowTitle(text(form1_design::kCaption));
     setWindowIcon(programIcon());  // the message boxes and dialogs over Form1 show it too
     // A window of fixed size: it can be moved, minimised and closed, not resized or maximised.
@@ -101,6 +111,7 @@ Form1::Form1(QWidget* parent)
     // Cancel is the window's cancel button: Esc presses it from any control.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
+    escape->setAutoRepeat(false);  // the repeats of an Esc held at a question do not end the program
     connect(escape, &QShortcut::activated, Command3, &QPushButton::click);
     // What Text1 shows names the file to sort, however it got there: typed, pasted, or set by an
     // assistive tool. The invitation it opens with names none.
@@ -125,18 +136,51 @@ void Form1::layOut() {
     const double points = font().pointSizeF() > 0 ? font().pointSizeF() : QFontInfo(font()).pointSizeF();
     const double growth = form1_design::growthFor(points);
     auto pixels = [growth](int twips) { return form1_design::toPixels(twips, kLogicalDpi, growth); };
-    setFixedSize(pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips));
-    for (const auto& [control, design] : controls()) {
-        control->setGeometry(pixels(design->left), pixels(design->top), pixels(design->width), pixels(design->height));
-    }
     QFont labelFont = font();
     labelFont.setPixelSize(static_cast<int>(kLabelPixelsAtDesignFont * growth + 0.5));
     Label1->setFont(labelFont);
+
+    const int room = widthOnTheScreen();
+    if (pixels(form1_design::kClientWidthTwips) <= room) {
+        setFixedSize(pixels(form1_design::kClientWidthTwips), pixels(form1_design::kClientHeightTwips));
+        for (const auto& [control, design] : controls()) {
+            control->setGeometry(pixels(design->left), pixels(design->top), pixels(design->width), pixels(design->height));
+        }
+        return;
+    }
+    form1_flow::Sizes sizes;
+    sizes.buttonWidth = pixels(form1_design::kCommand1.width);
+    sizes.buttonHeight = pixels(form1_design::kCommand1.height);
+    sizes.text1Height = pixels(form1_design::kText1.height);
+    sizes.text1Narrowest = Text1->fontMetrics().horizontalAdvance(text(form1_design::kText1.text)) + pixels(kText1FrameTwips);
+    sizes.gap = static_cast<int>(kFlowGapPixels * growth + 0.5);
+    const QFontMetrics labelMetrics(labelFont);
+    const form1_flow::Layout flow = form1_flow::flowWithin(room, sizes, [&](int width) {
+        return labelMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, Label1->text()).height();
+    });
+    setFixedSize(flow.width, flow.height);
+    const std::pair<QWidget*, form1_flow::Box> placed[] = {
+        {Label1, flow.label1}, {Text1, flow.text1}, {Command1, flow.command1}, {Command2, flow.command2}, {Command3, flow.command3}};
+    for (const auto& [control, box] : placed) control->setGeometry(box.left, box.top, box.width, box.height);
+}
+
+// The width of the screen's work area that the window's client area may take: all but the
+// desktop's frame, or room for one while the window is not shown yet.
+int Form1::widthOnTheScreen() const {
+    const QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const int frame = windowHandle() != nullptr ? windowHandle()->frameMargins().left() + windowHandle()->frameMargins().right() : 0;
+    return shownOn->availableGeometry().width() - qMax(frame, kFrameAllowance);
 }
 
 void Form1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) layOut();  // the desktop's font changed while the window is open
     QWidget::changeEvent(event);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    // Moved to another screen, the window lays itself out for that one's width.
+    if (windowHandle() != nullptr) connect(windowHandle(), &QWindow::screenChanged, this, &Form1::layOut, Qt::UniqueConnection);
+    QWidget::showEvent(event);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
@@ -186,8 +230,10 @@ void Form1::browse() {
 }
 
 void Form1::sort() {
-    QtSortServices services(this, FileName);
-    sorting::runSortCommand(pathOf(FileName), services, sortOptions_);
+    freshInput_.whileBusy([this] {
+        QtSortServices services(this, FileName);
+        sorting::runSortCommand(pathOf(FileName), services, sortOptions_);
+    });
 }
 
 void Form1::setSortOptions(const sorting::SortOptions& options) { sortOptions_ = options; }

@@ -3,6 +3,7 @@
 
 #include "common_dialog.h"
 #include "form1_design.h"
+#include "fresh_input.h"
 #include "sort_command.h"
 
 #include <QString>
@@ -29,6 +30,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -43,8 +45,9 @@ private:
     // Each control with its place in the design.
     std::array<std::pair<QWidget*, const form1_design::Control*>, 5> controls() const;
     // Places the window and its controls for the desktop's font: as designed at the design's font,
-    // all grown alike by a larger one.
+    // all grown alike by a larger one, flowing within the screen where the grown design is wider.
     void layOut();
+    int widthOnTheScreen() const;
     void choose(const QString& fileName);
     QLabel* Label1;
     QLineEdit* Text1;
@@ -54,4 +57,5 @@ private:
     CommonDialog CommonDialog1;
     QString FileName;
     sorting::SortOptions sortOptions_;
+    FreshInput freshInput_;
 };

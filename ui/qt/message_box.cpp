@@ -2,6 +2,7 @@
 
 #include "form1_design.h"
 #include "sort_command.h"
+#include "wrapping_label.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -19,23 +20,43 @@ constexpr qsizetype kLongText = 1000;
 // What a desktop's title bar takes beside the caption: an icon, minimise and close buttons, margins.
 constexpr int kTitleBarButtons = 140;
 
-// A very long text goes into a scrolling view of bounded size, so the box fits the screen and its
-// buttons stay within reach; the label it replaces keeps the text for anyone who reads it.
-void showInScrollingView(QMessageBox& box, const QString& text) {
+// Puts `view` where the box's label is, in its place in the layout, and hides the label, which
+// keeps the text for anyone who reads it.
+void replaceTheLabel(QMessageBox& box, QWidget* view) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (label == nullptr || grid == nullptr) return;
     int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    label->hide();
+    grid->addWidget(view, row, column, rowSpan, columnSpan);
+}
+
+// A very long text goes into a scrolling view of bounded size, so the box fits the screen and its
+// buttons stay within reach.
+void showInScrollingView(QMessageBox& box, const QString& text, const QRect& screen) {
     auto* view = new QPlainTextEdit(&box);
     view->setObjectName(QStringLiteral("longText"));
     view->setReadOnly(true);
     view->setWordWrapMode(QTextOption::WrapAnywhere);  // the other modes take minutes on one long word
     view->setPlainText(text);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     view->setFixedSize(qMin(560, screen.width() * 2 / 3), qMin(280, screen.height() / 2));
-    label->hide();
-    grid->addWidget(view, row, column, rowSpan, columnSpan);
+    replaceTheLabel(box, view);
+}
+
+// A text with a word wider than the box may be (a long path, a line without spaces), which the
+// box's label would cut off at its edge, is shown by a label that breaks such words too.
+void wrapWithinTheScreen(QMessageBox& box, const QString& text, const QScreen* screen) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) return;
+    const int widest = widestTextOn(screen);
+    const QRect wrapped = QFontMetrics(label->font()).boundingRect(QRect(0, 0, widest, 1 << 24), Qt::TextWordWrap, text);
+    if (wrapped.width() <= widest) return;
+    auto* whole = new WrappingLabel(text, widest, &box);
+    whole->setObjectName(QStringLiteral("wrappedText"));
+    whole->setFont(label->font());
+    whole->setAlignment(label->alignment());
+    replaceTheLabel(box, whole);
 }
 
 // A title bar elides a caption wider than its window: the box is made wide enough for the caption
@@ -72,7 +93,12 @@ int showMessageBox(QWidget* owner, const QString& text, int style) {
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     }
-    if (shown.size() > kLongText) showInScrollingView(box, shown);
+    const QScreen* screen = owner != nullptr && owner->screen() != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (shown.size() > kLongText) {
+        showInScrollingView(box, shown, screen->availableGeometry());
+    } else {
+        wrapWithinTheScreen(box, shown, screen);
+    }
     makeRoomForTheCaption(box);
     return box.exec() == QMessageBox::Cancel ? sorting::kAnswerCancel : sorting::kAnswerOk;
 }

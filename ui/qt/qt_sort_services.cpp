@@ -4,6 +4,7 @@
 #include "message_box.h"
 #include "progress_bar.h"
 #include "progress_design.h"
+#include "wrapping_label.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -35,6 +36,10 @@ bool QtSortServices::progress(double share) {
         const QString shown = text(progress_design::text(fileName_.toStdString()));
         progress_ = new QProgressDialog(shown, text(progress_design::kCancel), 0, progress_design::kBarSteps, window_);
         progress_->setBar(new SortProgressBar(shown, progress_design::kBarSteps));
+        // A long name breaks into lines within the screen, as in the boxes.
+        auto* label = new WrappingLabel(shown, widestTextOn(window_->screen()));
+        label->setAlignment(Qt::AlignCenter);
+        progress_->setLabel(label);
         progress_->setWindowTitle(text(form1_design::kApplicationTitle));
         progress_->setWindowModality(Qt::WindowModal);  // Form1 takes no input, as under a message box
         progress_->setMinimumDuration(0);
