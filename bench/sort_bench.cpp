@@ -236,7 +236,6 @@ int sortFiles(const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");  // the generated glossary is UTF-8
     const auto parsed = parseOptions(argc, argv);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         std::fprintf(stderr, "sort_bench: %s\n\n%s", problem->c_str(), kUsage);
@@ -247,7 +246,14 @@ int main(int argc, char** argv) {
         std::printf("%s", kUsage);
         return 0;
     }
-    if (!options.files.empty()) return sortFiles(options.files);
+    if (!options.files.empty()) {
+        // The user's files are read in the user's locale, as the window takes it at start-up (numbers
+        // stay in the C locale's form there too).
+        std::setlocale(LC_ALL, "");
+        std::setlocale(LC_NUMERIC, "C");
+        return sortFiles(options.files);
+    }
+    std::setlocale(LC_CTYPE, "C.UTF-8");  // the generated glossaries are UTF-8
     if (!options.page.empty() && !isBuiltPage(options.page)) {
         std::fprintf(stderr, "sort_bench: no built page in %s: scripts/build-web.sh builds it\n", options.page.c_str());
         return 2;
