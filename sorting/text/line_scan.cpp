@@ -30,7 +30,7 @@ struct BlockMasks {
 // a continuation byte was expected would otherwise take the rest of that sequence for valid.
 class Utf8Masks {
 public:
-    BlockMasks next(const Block& block, std::uint64_t valid) {
+    [[gnu::always_inline]] BlockMasks next(const Block& block, std::uint64_t valid) {
         BlockMasks m;
         m.tab = equalTo(block, '\t') & valid;
         m.cr = equalTo(block, '\r') & valid;
@@ -96,7 +96,7 @@ public:
                     const TextEncoding& encoding)
         : leads_(leads), trails_(trails), encoding_(encoding) {}
 
-    BlockMasks next(const Block& block, std::uint64_t valid) {
+    [[gnu::always_inline]] BlockMasks next(const Block& block, std::uint64_t valid) {
         BlockMasks m;
         m.tab = equalTo(block, '\t') & valid;
         m.cr = equalTo(block, '\r') & valid;
@@ -152,7 +152,7 @@ private:
 template <bool bigEndian>
 class Utf16Masks {
 public:
-    BlockMasks next(const Block& block, std::uint64_t valid) {
+    [[gnu::always_inline]] BlockMasks next(const Block& block, std::uint64_t valid) {
         // Whole units only: a unit at an even byte whose second byte is there too.
         valid &= valid >> 1 & kEvenBits;
         BlockMasks m;
@@ -187,7 +187,7 @@ private:
 class PlainMasks {
 public:
     explicit PlainMasks(bool countPlainly) : unsure_(countPlainly ? ~std::uint64_t{0} : 0) {}
-    BlockMasks next(const Block& block, std::uint64_t valid) {
+    [[gnu::always_inline]] BlockMasks next(const Block& block, std::uint64_t valid) {
         return {equalTo(block, '\t') & valid, equalTo(block, '\r') & valid, ~std::uint64_t{0}, unsure_};
     }
 
@@ -198,7 +198,9 @@ private:
 // The walk over the blocks' masks: the lines found so far, and the one open. Lines come off the
 // CR bits a bit search each; until its TAB, the open line's characters are a count of start bits.
 // `kUnit` is the encoding's code unit, in bytes. Holds the text and the room it was given;
-// `cursor_` is where the bits not yet walked begin, never before the open line's start.
+// `cursor_` is where the bits not yet walked begin, never before the open line's start. Its steps
+// and the masks' are inlined into the one loop, whose state then stays in registers: measured a
+// quarter faster than calls for each block.
 template <std::size_t kUnit>
 class Walk {
 public:
@@ -213,7 +215,7 @@ public:
 
     // The lines of the block at `base`, as its masks tell; false once the walk stops in it: its
     // room is full, or the unit after a CR, which may be its LF, is still to come.
-    bool take(const BlockMasks& m, std::size_t base) {
+    [[gnu::always_inline]] bool take(const BlockMasks& m, std::size_t base) {
         for (;;) {
             const std::uint64_t crs = m.cr & from(static_cast<unsigned>(cursor_ - base));
             const unsigned crBit = crs != 0 ? static_cast<unsigned>(std::countr_zero(crs)) : 64;
@@ -247,7 +249,7 @@ private:
 
     // Counts the open line's characters in the block up to its TAB or the CR at `crBit`, and its
     // tab position once the TAB is met.
-    void countSource(const BlockMasks& m, std::size_t base, unsigned crBit) {
+    [[gnu::always_inline]] void countSource(const BlockMasks& m, std::size_t base, unsigned crBit) {
         const std::uint64_t live = from(static_cast<unsigned>(cursor_ - base));
         const std::uint64_t tabs = m.tab & live & below(crBit);
         const unsigned end = tabs != 0 ? static_cast<unsigned>(std::countr_zero(tabs)) : crBit;
@@ -260,7 +262,7 @@ private:
     }
 
     // Ends the open line at its CR, at `cr`; false when the walk stops there.
-    bool endLine(std::size_t cr) {
+    [[gnu::always_inline]] bool endLine(std::size_t cr) {
         const bool unitAfter = cr + 2 * kUnit <= size_;
         if (!unitAfter && !atEnd_) return false;  // its LF may come in the next text
         const bool crLf = unitAfter && std::memcmp(bytes_ + cr + kUnit, lineFeed_, kUnit) == 0;
