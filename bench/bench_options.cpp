@@ -9,9 +9,12 @@ const char kUsage[] =
     "       sort_bench FILE...\n"
     "\n"
     "SHAPE, the glossary generated and measured (engine, plain copies flushed to disk and left\n"
-    "in the page cache, and the engine and the flushed copy pinned to one processor, each a row\n"
-    "of wall time, CPU time and peak memory; then each engine row's wall and CPU time in its\n"
-    "phases: first reading, second reading, and flush, the commit once the whole is read):\n"
+    "in the page cache, the floor of the engine's work: the file read twice and written once,\n"
+    "flushed, the engine's output written by one stream of writes, and the engine, the flushed\n"
+    "copy and the floor pinned to one processor, each a row of wall, CPU and system time and peak\n"
+    "memory; then each row's times in its phases: for the engine first reading, second reading,\n"
+    "and flush, the commit once the whole is read; the engine's CPU over the floor's; and the line\n"
+    "scan alone over the glossary in memory, in GB/s, beside memchr's search for line ends):\n"
     "  --generate-mib N        N MiB, source parts of 1 to 120 characters, a third Japanese; also\n"
     "                          the same lines in UTF-16 and the literal one-pass-per-position sort\n"
     "  --distinct-lengths N    one line for every source length from 1 to N characters (about\n"
@@ -46,6 +49,58 @@ bool number(const char* text, std::uint64_t& value) {
     value = read;
     return true;
 }
+
+// An option without a value into `options`; false if `option` is none of them.
+bool takeFlag(const std::string& option, BenchOptions& options) {
+    if (option == "--help") {
+        options.help = true;
+    } else if (option == "--no-one-core") {
+        options.oneCore = false;
+    } else if (option != "--one-core") {  // it asked for the one-core rows before they were the default
+        return false;
+    }
+    return true;
+}
+
+bool takesValue(const std::string& option) {
+    return kShapes.count(option) != 0 || option == "--data-folder" || option == "--page" || option == "--runs" ||
+           option == "--literal-mib";
+}
+
+// An option with its value into `options`; what is wrong with the value, or nothing.
+std::string takeValued(const std::string& option, const char* value, BenchOptions& options, bool& literalGiven) {
+    if (option == "--data-folder") {
+        options.dataFolder = value;
+        return {};
+    }
+    if (option == "--page") {
+        options.page = value;
+        return {};
+    }
+    std::uint64_t n = 0;
+    if (!number(value, n)) return option + " needs a number, not " + value;
+    if (const auto shape = kShapes.find(option); shape != kShapes.end()) {
+        if (options.shape != Shape::None) return "one shape at a time";
+        options.shape = shape->second;
+        options.amount = n;
+    } else if (option == "--runs") {
+        if (n == 0 || n > 1000) return "--runs needs 1 to 1000";
+        options.rounds = static_cast<int>(n);
+    } else {
+        options.literalMib = n;
+        literalGiven = true;
+    }
+    return {};
+}
+
+// What is wrong with the options taken together, or nothing; the literal sort's default size set.
+std::string checked(BenchOptions& options, bool literalGiven) {
+    if (options.shape == Shape::None && !options.help) return "no shape given";
+    if (options.shape != Shape::None && options.amount == 0) return "a shape needs a size above 0";
+    if (options.shape == Shape::DistinctLengths && options.amount > 1000000) return "at most 1000000 lengths";
+    if (!literalGiven) options.literalMib = std::min(options.literalMib, options.amount);
+    return {};
+}
 }  // namespace
 
 std::variant<BenchOptions, std::string> parseOptions(int argc, char** argv) {
@@ -57,47 +112,11 @@ std::variant<BenchOptions, std::string> parseOptions(int argc, char** argv) {
     bool literalGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (option == "--no-one-core") {
-            options.oneCore = false;
-            continue;
-        }
-        if (option == "--one-core") continue;  // it asked for the one-core rows before they were the default
-
-        const auto shape = kShapes.find(option);
-        const bool valued = shape != kShapes.end() || option == "--data-folder" || option == "--page" || option == "--runs" ||
-                            option == "--literal-mib";
-        if (!valued) return "unknown option " + option;
+        if (takeFlag(option, options)) continue;
+        if (!takesValue(option)) return "unknown option " + option;
         if (i + 1 >= argc) return option + " needs a value";
-        const char* value = argv[++i];
-        std::uint64_t n = 0;
-        if (option == "--data-folder") {
-            options.dataFolder = value;
-            continue;
-        }
-        if (option == "--page") {
-            options.page = value;
-            continue;
-        }
-        if (!number(value, n)) return option + " needs a number, not " + value;
-        if (shape != kShapes.end()) {
-            if (options.shape != Shape::None) return "one shape at a time";
-            options.shape = shape->second;
-            options.amount = n;
-        } else if (option == "--runs") {
-            if (n == 0 || n > 1000) return "--runs needs 1 to 1000";
-            options.rounds = static_cast<int>(n);
-        } else {
-            options.literalMib = n;
-            literalGiven = true;
-        }
+        if (std::string problem = takeValued(option, argv[++i], options, literalGiven); !problem.empty()) return problem;
     }
-    if (options.shape == Shape::None && !options.help) return std::string("no shape given");
-    if (options.shape != Shape::None && options.amount == 0) return std::string("a shape needs a size above 0");
-    if (options.shape == Shape::DistinctLengths && options.amount > 1000000) return std::string("at most 1000000 lengths");
-    if (!literalGiven) options.literalMib = std::min(options.literalMib, options.amount);
+    if (std::string problem = checked(options, literalGiven); !problem.empty()) return problem;
     return options;
 }

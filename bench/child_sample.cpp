@@ -32,12 +32,7 @@ void resetPeak() {
     clear << "5";
 }
 
-double cpuSecondsSoFar() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+double secondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 bool pinTo(int cpu) {
     cpu_set_t one;
@@ -65,7 +60,12 @@ Sample measure(const std::function<bool(PhaseMarks&)>& work, int cpu) {
 
 }  // namespace
 
-PhaseMarks::Moment PhaseMarks::Moment::now() { return {std::chrono::steady_clock::now(), cpuSecondsSoFar()}; }
+PhaseMarks::Moment PhaseMarks::Moment::now() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const double system = secondsOf(usage.ru_stime);
+    return {std::chrono::steady_clock::now(), secondsOf(usage.ru_utime) + system, system};
+}
 
 PhaseMarks::PhaseMarks() { beginnings_[0] = Moment::now(); }
 
@@ -78,11 +78,13 @@ void PhaseMarks::enter(std::size_t phase) {
 void PhaseMarks::end(Sample& sample) const {
     const Moment now = Moment::now();
     auto span = [](const Moment& from, const Moment& to) {
-        return Span{std::chrono::duration<double>(to.wall - from.wall).count(), to.cpuSeconds - from.cpuSeconds};
+        return Span{std::chrono::duration<double>(to.wall - from.wall).count(), to.cpuSeconds - from.cpuSeconds,
+                    to.systemSeconds - from.systemSeconds};
     };
     const Span whole = span(beginnings_[0], now);
     sample.wallSeconds = whole.wallSeconds;
     sample.cpuSeconds = whole.cpuSeconds;
+    sample.systemSeconds = whole.systemSeconds;
     sample.phaseCount = begun_ > 1 ? begun_ : 0;
     for (std::size_t phase = 0; phase < sample.phaseCount; ++phase) {
         sample.phases[phase] = span(beginnings_[phase], phase + 1 < begun_ ? beginnings_[phase + 1] : now);

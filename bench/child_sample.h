@@ -5,10 +5,12 @@
 
 inline constexpr std::size_t kMostPhases = 4;
 
-// Wall and CPU time (user and system, all the process's threads) of one run or one phase of it.
+// Wall and CPU time (user and system, all the process's threads) of one run or one phase of it,
+// and the system's part of that CPU time.
 struct Span {
     double wallSeconds = 0;
     double cpuSeconds = 0;
+    double systemSeconds = 0;
 };
 
 // One measured run: its times, the peak resident memory of the process it ran in, and the times
@@ -17,6 +19,7 @@ struct Span {
 struct Sample {
     double wallSeconds = 0;
     double cpuSeconds = 0;
+    double systemSeconds = 0;
     long peakKiB = 0;
     bool ok = false;  // the work ran and reported success
     std::size_t phaseCount = 0;  // 0 for a run that marked none
@@ -38,6 +41,7 @@ private:
     struct Moment {
         std::chrono::steady_clock::time_point wall;
         double cpuSeconds;
+        double systemSeconds;
         static Moment now();
     };
     Moment beginnings_[kMostPhases];

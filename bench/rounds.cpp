@@ -18,38 +18,34 @@ Spread spreadOf(std::vector<double> values) {
     return {median, values.front(), values.back()};
 }
 
-double figureOf(const Sample& sample, Figure figure) {
-    return figure == Figure::Wall ? sample.wallSeconds : sample.cpuSeconds;
-}
-
 std::vector<double> figuresOf(const Row& row, Figure figure) {
     std::vector<double> values;
     for (const Sample& sample : row.samples) values.push_back(figureOf(sample, figure));
     return values;
 }
 
-// A phase a run did not reach (it failed before) counts as lasting nothing.
 std::vector<double> figuresOf(const Row& row, std::size_t phase, Figure figure) {
     std::vector<double> values;
     for (const Sample& sample : row.samples) {
-        const Span span = phase < sample.phaseCount ? sample.phases[phase] : Span{};
-        values.push_back(figure == Figure::Wall ? span.wallSeconds : span.cpuSeconds);
+        values.push_back(figureOf(sample, phase, figure));
     }
     return values;
 }
 
 void printHeader(bool withPeak) {
-    std::printf("%-36s %-27s %-27s %8s", "", "wall s: median [low-high]", "CPU s: median [low-high]", "CPU/wall");
+    std::printf("%-36s %-27s %-27s %8s %8s", "", "wall s: median [low-high]", "CPU s: median [low-high]", "CPU/wall",
+                "system s");
     std::printf(withPeak ? " %9s\n" : "\n", "peak MiB");
 }
 
 // The figures of one line of the table, with peak memory unless it is negative.
 void printLine(const std::string& name, const std::vector<double>& wallFigures, const std::vector<double>& cpuFigures,
-               long peakKiB) {
+               const std::vector<double>& systemFigures, long peakKiB) {
     const Spread wall = spreadOf(wallFigures);
     const Spread cpu = spreadOf(cpuFigures);
-    std::printf("%-36s %7.3f [%7.3f-%7.3f]   %7.3f [%7.3f-%7.3f]   %8.2f", name.c_str(), wall.median, wall.lowest,
-                wall.highest, cpu.median, cpu.lowest, cpu.highest, cpu.median / wall.median);
+    std::printf("%-36s %7.3f [%7.3f-%7.3f]   %7.3f [%7.3f-%7.3f]   %8.2f %8.3f", name.c_str(), wall.median, wall.lowest,
+                wall.highest, cpu.median, cpu.lowest, cpu.highest, cpu.median / wall.median,
+                spreadOf(systemFigures).median);
     if (peakKiB >= 0) std::printf(" %9.1f", static_cast<double>(peakKiB) / 1024.0);
     std::printf("\n");
 }
@@ -61,6 +57,16 @@ void removeOutput(const Row& row) {
 }
 
 }  // namespace
+
+double figureOf(const Sample& sample, Figure figure) {
+    return figure == Figure::Wall ? sample.wallSeconds : figure == Figure::Cpu ? sample.cpuSeconds : sample.systemSeconds;
+}
+
+// A phase a run did not reach (it failed before) counts as lasting nothing.
+double figureOf(const Sample& sample, std::size_t phase, Figure figure) {
+    const Span span = phase < sample.phaseCount ? sample.phases[phase] : Span{};
+    return figure == Figure::Wall ? span.wallSeconds : figure == Figure::Cpu ? span.cpuSeconds : span.systemSeconds;
+}
 
 double medianOf(const Row& row, Figure figure) { return spreadOf(figuresOf(row, figure)).median; }
 
@@ -86,7 +92,8 @@ void printRows(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         long peak = 0;
         for (const Sample& sample : row.samples) peak = std::max(peak, sample.peakKiB);
-        printLine(row.name, figuresOf(row, Figure::Wall), figuresOf(row, Figure::Cpu), peak);
+        printLine(row.name, figuresOf(row, Figure::Wall), figuresOf(row, Figure::Cpu), figuresOf(row, Figure::System),
+                  peak);
     }
 }
 
@@ -97,17 +104,21 @@ void printPhases(const std::vector<Row>& rows) {
         std::printf("%s\n", row.name.c_str());
         for (std::size_t phase = 0; phase < row.phases.size(); ++phase) {
             printLine("  " + row.phases[phase], figuresOf(row, phase, Figure::Wall), figuresOf(row, phase, Figure::Cpu),
-                      -1);
+                      figuresOf(row, phase, Figure::System), -1);
         }
     }
 }
 
 void printRatio(const std::string& name, const Row& over, Figure overFigure, const Row& under, Figure underFigure,
                 double scale) {
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < over.samples.size() && i < under.samples.size(); ++i) {
-        ratios.push_back(scale * figureOf(over.samples[i], overFigure) / figureOf(under.samples[i], underFigure));
-    }
-    const Spread ratio = spreadOf(ratios);
-    std::printf("%-52s %7.2f [%6.2f-%6.2f]\n", name.c_str(), ratio.median, ratio.lowest, ratio.highest);
+    printPerRound(name, std::min(over.samples.size(), under.samples.size()), [&](std::size_t round) {
+        return scale * figureOf(over.samples[round], overFigure) / figureOf(under.samples[round], underFigure);
+    });
+}
+
+void printPerRound(const std::string& name, std::size_t rounds, const std::function<double(std::size_t)>& ofRound) {
+    std::vector<double> values;
+    for (std::size_t round = 0; round < rounds; ++round) values.push_back(ofRound(round));
+    const Spread spread = spreadOf(values);
+    std::printf("%-52s %7.2f [%6.2f-%6.2f]\n", name.c_str(), spread.median, spread.lowest, spread.highest);
 }

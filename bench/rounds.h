@@ -26,10 +26,15 @@ void printRows(const std::vector<Row>& rows);
 // The same figures but peak memory for each phase of the rows that mark phases, under the row's name.
 void printPhases(const std::vector<Row>& rows);
 
-enum class Figure { Wall, Cpu };
+enum class Figure { Wall, Cpu, System };
 double medianOf(const Row& row, Figure figure);
+// A figure of one run, or of one of its phases (nothing for a phase it did not reach).
+double figureOf(const Sample& sample, Figure figure);
+double figureOf(const Sample& sample, std::size_t phase, Figure figure);
 
 // The ratio of two rows' figures in the same round, times `scale`: the median over the rounds,
 // lowest, highest.
 void printRatio(const std::string& name, const Row& over, Figure overFigure, const Row& under, Figure underFigure,
                 double scale = 1);
+// A figure of each round, worked out from the rows' samples of that round: its median, lowest, highest.
+void printPerRound(const std::string& name, std::size_t rounds, const std::function<double(std::size_t)>& ofRound);

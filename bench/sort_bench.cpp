@@ -10,6 +10,7 @@
 #include "page_run.h"
 #include "plain_copy.h"
 #include "rounds.h"
+#include "scan_alone.h"
 #include "sort_command.h"
 
 #include <algorithm>
@@ -89,18 +90,156 @@ bool compareWithLiteral(const Row& engineOnIt, const fs::path& glossary, const f
     return same;
 }
 
-// The rows' ratios in each round; the first three rows are the engine and the two copies, then
-// the two one-core rows if there are any.
-void printRatios(const std::vector<Row>& rows, bool oneCore) {
-    std::printf("\nper round: median [lowest-highest]\n");
-    printRatio("engine / plain copy, flushed (wall)", rows[0], Figure::Wall, rows[1], Figure::Wall);
-    printRatio("engine / plain copy, page cache (wall)", rows[0], Figure::Wall, rows[2], Figure::Wall);
-    printRatio("engine CPU / engine wall", rows[0], Figure::Cpu, rows[0], Figure::Wall);
-    printRatio("engine CPU / plain copy, page cache CPU", rows[0], Figure::Cpu, rows[2], Figure::Cpu);
-    if (oneCore) {
-        printRatio("engine, one core / plain copy, flushed, one core", rows[3], Figure::Wall, rows[4], Figure::Wall);
-        printRatio("engine, one core / engine (wall)", rows[3], Figure::Wall, rows[0], Figure::Wall);
+// The rows of one shape's table, and where those that the ratios set against each other stand.
+struct Table {
+    static constexpr std::size_t kNone = SIZE_MAX;
+    std::vector<Row> rows;
+    std::size_t engine = kNone, flushedCopy = kNone, cachedCopy = kNone, floor = kNone, stream = kNone;
+    std::size_t engineOneCore = kNone, copyOneCore = kNone, floorOneCore = kNone;
+    std::size_t unicode = kNone, small = kNone, scan = kNone, search = kNone;
+    std::vector<PageRow> pages;
+    fs::path unicodeFile, smallFile;
+
+    std::size_t add(Row row) {
+        rows.push_back(std::move(row));
+        return rows.size() - 1;
     }
+};
+
+Row floorRow(const std::string& name, const fs::path& input, const fs::path& output, int cpu = -1) {
+    return {name, output, [=](PhaseMarks& marks) { return readTwiceWriteOnce(input, output, marks); }, cpu,
+            floorPhases(), {}, {}};
+}
+
+// The engine's output once, kept for the row that writes the same bytes in one stream.
+fs::path keptEngineOutput(const fs::path& input, const DataFolder& data) {
+    const fs::path kept = data.path() / "engine-output.txt";
+    if (!sampleInChild([&](PhaseMarks& marks) { return engineSorts(input, marks); }).ok) return {};
+    fs::rename(outputNameFor(input), kept);
+    return kept;
+}
+
+// The engine and its floors on the glossary, on all processors and, unless left out, on one.
+void addEngineAndFloors(Table& table, const BenchOptions& options, const DataFolder& data, const fs::path& input,
+                        const fs::path& engineOutput) {
+    const fs::path flushed = data.path() / "copy-flushed.txt", floorOutput = data.path() / "floor.txt";
+    table.engine = table.add(engineRow("engine", input));
+    table.flushedCopy = table.add(copyRow("plain copy, flushed to disk", input, flushed, true));
+    table.cachedCopy = table.add(copyRow("plain copy, left in the page cache", input, data.path() / "copy.txt", false));
+    table.floor = table.add(floorRow("floor: read twice, write once", input, floorOutput));
+    const fs::path streamOutput = data.path() / "stream.txt";
+    table.stream = table.add({"engine's output in one write stream", streamOutput,
+                              [=](PhaseMarks& marks) { return writeInOneStream(engineOutput, streamOutput, marks); }, -1,
+                              streamPhases(), {}, {}});
+    if (!options.oneCore) return;
+    const int core = firstAllowedProcessor();
+    table.engineOneCore = table.add(engineRow("engine, one core", input, core));
+    table.copyOneCore = table.add(copyRow("plain copy, flushed, one core", input, flushed, true, core));
+    table.floorOneCore = table.add(floorRow("floor, one core", input, floorOutput, core));
+}
+
+// The same lines in UTF-16, and the glossary the literal sort is compared on.
+void addOtherGlossaries(Table& table, const BenchOptions& options, const DataFolder& data) {
+    const std::string amount = std::to_string(options.amount);
+    table.unicodeFile = data.glossary("glossary-" + amount + "mib-utf16.txt", [&](const fs::path& file) {
+        generateGlossary(file, options.amount << 20, GlossaryEncoding::Utf16LittleEndian);
+    });
+    table.unicode = table.add(engineRow("engine, the same lines in UTF-16", table.unicodeFile));
+    readThrough(table.unicodeFile);
+    if (options.literalMib == 0) return;
+    const std::uint64_t mib = options.literalMib;
+    table.smallFile = data.glossary("glossary-" + std::to_string(mib) + "mib.txt",
+                                    [&](const fs::path& file) { generateGlossary(file, mib << 20); });
+    table.small = table.add(engineRow("engine, " + std::to_string(mib) + " MiB", table.smallFile));
+    readThrough(table.smallFile);
+}
+
+// The browser page's rows, each set against the engine on one processor when there is that row.
+void addPageRows(Table& table, const BenchOptions& options, const fs::path& input) {
+    const auto addPage = [&](const std::string& name, const fs::path& file, std::size_t against, const std::string& ratio) {
+        table.pages.push_back({table.rows.size(), against, ratio, std::make_shared<std::vector<PageRound>>()});
+        table.add(pageRow(name, options.page, file, table.pages.back()));
+    };
+    const bool oneCore = options.oneCore;
+    std::size_t unicodeAgainst = table.unicode;
+    if (table.unicode != Table::kNone && oneCore) {
+        unicodeAgainst = table.add(engineRow("engine, UTF-16, one core", table.unicodeFile, firstAllowedProcessor()));
+    }
+    addPage("the page, in Chromium", input, oneCore ? table.engineOneCore : table.engine,
+            oneCore ? "the page / engine, one core (wall)" : "the page / engine (wall)");
+    if (table.unicode != Table::kNone) {
+        addPage("the page, the same lines in UTF-16", table.unicodeFile, unicodeAgainst,
+                oneCore ? "the page in UTF-16 / engine, UTF-16, one core" : "the page in UTF-16 / engine in UTF-16");
+    }
+}
+
+void addScanRows(Table& table, const fs::path& input) {
+    table.scan = table.add({"line scan in memory, one thread", {},
+                            [=](PhaseMarks& marks) { return scanInMemory(input, marks); }, -1, inMemoryPhases(), {}, {}});
+    table.search = table.add({"memchr for line ends, in memory", {},
+                              [=](PhaseMarks& marks) { return searchLineEndsInMemory(input, marks); }, -1,
+                              inMemoryPhases(), {}, {}});
+}
+
+void printHeading(const Table& table, const BenchOptions& options, const fs::path& input) {
+    std::printf("glossary %s: %llu bytes\n", input.c_str(), static_cast<unsigned long long>(fs::file_size(input)));
+    std::printf("processors online %ld, allowed %d; ", ::sysconf(_SC_NPROCESSORS_ONLN), allowedProcessors());
+    if (options.oneCore) {
+        std::printf("one-core rows on processor %d\n", firstAllowedProcessor());
+    } else {
+        std::printf("no one-core rows\n");
+    }
+    std::printf("%d rounds, each row once a round in a process of its own\n", options.rounds);
+    if (!table.pages.empty()) {
+        std::printf("the page's rows: the page in %s, sorting in headless Chromium, a fresh browser each round; wall\n"
+                    "from the click on Sort to the success message, CPU of all the browser's processes, peak the\n"
+                    "tab's renderer processes above their size at rest\n",
+                    options.page.c_str());
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The rows' ratios in each round.
+void printRatios(const Table& table) {
+    const std::vector<Row>& rows = table.rows;
+    const Row& engine = rows[table.engine];
+    std::printf("\nper round: median [lowest-highest]\n");
+    printRatio("engine / plain copy, flushed (wall)", engine, Figure::Wall, rows[table.flushedCopy], Figure::Wall);
+    printRatio("engine / plain copy, page cache (wall)", engine, Figure::Wall, rows[table.cachedCopy], Figure::Wall);
+    printRatio("engine CPU / engine wall", engine, Figure::Cpu, engine, Figure::Wall);
+    printRatio("engine CPU / plain copy, page cache CPU", engine, Figure::Cpu, rows[table.cachedCopy], Figure::Cpu);
+    printRatio("engine CPU / floor CPU", engine, Figure::Cpu, rows[table.floor], Figure::Cpu);
+    printRatio("engine system time / floor's", engine, Figure::System, rows[table.floor], Figure::System);
+    // The engine's system time but for its two readings (as long as the floor's first reading,
+    // each) against the stream's writes and flush.
+    const Row& floor = rows[table.floor];
+    const Row& stream = rows[table.stream];
+    printPerRound("engine's writes / one write stream's (system)", engine.samples.size(), [&](std::size_t round) {
+        const double reads = 2 * figureOf(floor.samples[round], 0, Figure::System);
+        const double streamWrites = figureOf(stream.samples[round], Figure::System) -
+                                    figureOf(stream.samples[round], 0, Figure::System);
+        return (figureOf(engine.samples[round], Figure::System) - reads) / streamWrites;
+    });
+    if (table.engineOneCore == Table::kNone) return;
+    const Row& oneCore = rows[table.engineOneCore];
+    printRatio("engine, one core / plain copy, flushed, one core", oneCore, Figure::Wall, rows[table.copyOneCore],
+               Figure::Wall);
+    printRatio("engine, one core / engine (wall)", oneCore, Figure::Wall, engine, Figure::Wall);
+    printRatio("engine, one core CPU / floor, one core CPU", oneCore, Figure::Cpu, rows[table.floorOneCore], Figure::Cpu);
+}
+
+// The in-memory rows' measured phase as bytes a second.
+void printScanSpeeds(const Table& table, const fs::path& input) {
+    const double gigabytes = static_cast<double>(fs::file_size(input)) / 1e9;
+    const Row& scan = table.rows[table.scan];
+    const Row& search = table.rows[table.search];
+    const auto speed = [&](const Row& row) {
+        return [&, gigabytes](std::size_t round) { return gigabytes / figureOf(row.samples[round], 1, Figure::Wall); };
+    };
+    std::printf("\nin memory, one thread, GB/s per round: median [lowest-highest]\n");
+    printPerRound("line scan", scan.samples.size(), speed(scan));
+    printPerRound("memchr for line ends", search.samples.size(), speed(search));
 }
 
 // The page's rows against the engine's: the time in each round, and what only the page measures.
@@ -138,84 +277,33 @@ void printPageRows(const std::vector<Row>& rows, const std::vector<PageRow>& pag
 int measureShape(const BenchOptions& options) {
     const DataFolder data(options.dataFolder);
     const fs::path input = generatedGlossary(options, data);
-    const int core = firstAllowedProcessor();
-    std::vector<Row> rows;
-    rows.push_back(engineRow("engine", input));
-    rows.push_back(copyRow("plain copy, flushed to disk", input, data.path() / "copy-flushed.txt", true));
-    rows.push_back(copyRow("plain copy, left in the page cache", input, data.path() / "copy.txt", false));
-    if (options.oneCore) {
-        rows.push_back(engineRow("engine, one core", input, core));
-        rows.push_back(copyRow("plain copy, flushed, one core", input, data.path() / "copy-flushed.txt", true, core));
-    }
-    const bool mixed = options.shape == Shape::Mixed;
-    fs::path unicode, small;
-    const std::size_t unicodeRow = rows.size();
-    if (mixed) {
-        const std::string amount = std::to_string(options.amount);
-        unicode = data.glossary("glossary-" + amount + "mib-utf16.txt", [&](const fs::path& file) {
-            generateGlossary(file, options.amount << 20, GlossaryEncoding::Utf16LittleEndian);
-        });
-        rows.push_back(engineRow("engine, the same lines in UTF-16", unicode));
-        readThrough(unicode);
-    }
-    if (mixed && options.literalMib > 0) {
-        const std::uint64_t mib = options.literalMib;  // its engine row follows the UTF-16 one
-        small = data.glossary("glossary-" + std::to_string(mib) + "mib.txt",
-                              [&](const fs::path& file) { generateGlossary(file, mib << 20); });
-        rows.push_back(engineRow("engine, " + std::to_string(mib) + " MiB", small));
-        readThrough(small);
-    }
-    std::vector<PageRow> pages;
-    if (!options.page.empty()) {
-        const auto addPage = [&](const std::string& name, const fs::path& file, std::size_t against,
-                                 const std::string& ratio) {
-            pages.push_back({rows.size(), against, ratio, std::make_shared<std::vector<PageRound>>()});
-            rows.push_back(pageRow(name, options.page, file, pages.back()));
-        };
-        const bool oneCore = options.oneCore;
-        std::size_t unicodeOneCore = unicodeRow;
-        if (mixed && oneCore) {
-            unicodeOneCore = rows.size();
-            rows.push_back(engineRow("engine, UTF-16, one core", unicode, core));
-        }
-        addPage("the page, in Chromium", input, oneCore ? 3 : 0,
-                oneCore ? "the page / engine, one core (wall)" : "the page / engine (wall)");
-        if (mixed) {
-            addPage("the page, the same lines in UTF-16", unicode, unicodeOneCore,
-                    oneCore ? "the page in UTF-16 / engine, UTF-16, one core" : "the page in UTF-16 / engine in UTF-16");
-        }
-    }
+    readThrough(input);
+    const fs::path engineOutput = keptEngineOutput(input, data);
+    if (engineOutput.empty()) return 1;
+    Table table;
+    addEngineAndFloors(table, options, data, input, engineOutput);
+    if (options.shape == Shape::Mixed) addOtherGlossaries(table, options, data);
+    if (!options.page.empty()) addPageRows(table, options, input);
+    addScanRows(table, input);
     readThrough(input);
 
-    std::printf("glossary %s: %llu bytes\n", input.c_str(), static_cast<unsigned long long>(fs::file_size(input)));
-    std::printf("processors online %ld, allowed %d; ", ::sysconf(_SC_NPROCESSORS_ONLN), allowedProcessors());
-    if (options.oneCore) {
-        std::printf("one-core rows on processor %d\n", core);
-    } else {
-        std::printf("no one-core rows\n");
-    }
-    std::printf("%d rounds, each row once a round in a process of its own\n", options.rounds);
-    if (!pages.empty()) {
-        std::printf("the page's rows: the page in %s, sorting in headless Chromium, a fresh browser each round; wall\n"
-                    "from the click on Sort to the success message, CPU of all the browser's processes, peak the\n"
-                    "tab's renderer processes above their size at rest\n",
-                    options.page.c_str());
-    }
-    std::printf("\n");
-    std::fflush(stdout);
-    const bool allRan = measureRounds(rows, options.rounds);
-    printRows(rows);
+    printHeading(table, options, input);
+    const bool allRan = measureRounds(table.rows, options.rounds);
+    fs::remove(engineOutput);
+    printRows(table.rows);
     std::printf("\nthe engine's phases: each begins at its first report of progress (a report every millisecond);\n"
                 "the flush is the commit, from the report of the whole to the sorted file in place\n");
-    printPhases(rows);
-    printRatios(rows, options.oneCore);
-    if (mixed) {
+    printPhases(table.rows);
+    printRatios(table);
+    if (table.unicode != Table::kNone) {
         const double bytes = static_cast<double>(fs::file_size(input));
-        printRatio("UTF-16: time per byte / UTF-8's", rows[unicodeRow], Figure::Wall, rows[0], Figure::Wall,
-                   bytes / static_cast<double>(fs::file_size(unicode)));
+        printRatio("UTF-16: time per byte / UTF-8's", table.rows[table.unicode], Figure::Wall, table.rows[table.engine],
+                   Figure::Wall, bytes / static_cast<double>(fs::file_size(table.unicodeFile)));
     }
-    if (!pages.empty()) printPageRows(rows, pages);
-    const bool same = small.empty() || compareWithLiteral(rows[unicodeRow + 1], small, data.path() / "literal.txt");
+    printScanSpeeds(table, input);
+    if (!table.pages.empty()) printPageRows(table.rows, table.pages);
+    const bool same = table.small == Table::kNone ||
+                      compareWithLiteral(table.rows[table.small], table.smallFile, data.path() / "literal.txt");
     return allRan && same ? 0 : 1;
 }
 
@@ -236,7 +324,6 @@ int sortFiles(const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");  // the generated glossary is UTF-8
     const auto parsed = parseOptions(argc, argv);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         std::fprintf(stderr, "sort_bench: %s\n\n%s", problem->c_str(), kUsage);
@@ -247,7 +334,14 @@ int main(int argc, char** argv) {
         std::printf("%s", kUsage);
         return 0;
     }
-    if (!options.files.empty()) return sortFiles(options.files);
+    if (!options.files.empty()) {
+        // The user's files are read in the user's locale, as the window takes it at start-up (numbers
+        // stay in the C locale's form there too).
+        std::setlocale(LC_ALL, "");
+        std::setlocale(LC_NUMERIC, "C");
+        return sortFiles(options.files);
+    }
+    std::setlocale(LC_CTYPE, "C.UTF-8");  // the generated glossaries are UTF-8
     if (!options.page.empty() && !isBuiltPage(options.page)) {
         std::fprintf(stderr, "sort_bench: no built page in %s: scripts/build-web.sh builds it\n", options.page.c_str());
         return 2;

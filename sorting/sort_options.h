@@ -12,7 +12,7 @@ namespace sorting {
 struct SortOptions {
     std::size_t readBlockSize = std::size_t{256} << 10;        // each thread's, in the first reading
     std::size_t roundSize = std::size_t{512} << 10;            // a round of the second reading
-    std::size_t keptBackBytes = std::size_t{4} << 20;          // what waits of the regions' bytes for their next writes
+    std::size_t keptBackBytes = std::size_t{8} << 20;          // what waits of the regions' bytes for their next writes
     // Threads at most, the calling one included, in either reading (0: as many as the processors
     // the process may run on). 1 runs both readings on the calling thread alone. The first reading
     // reads in up to 16 parts, none under `partSizeAtLeast`, the calling thread the first; the

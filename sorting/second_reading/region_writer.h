@@ -34,6 +34,9 @@ public:
     std::error_code write(GroupedRound* const* rounds, std::size_t count);
 
 private:
+    // With the bytes kept back as they are to be used.
+    RegionWriter(OutputFile& output, OutputLayout& layout, std::function<void(std::uint64_t, std::uint64_t)> settled,
+                 std::size_t keptBackBytes);
     std::error_code writeRegion(std::uint32_t slot, std::uint64_t offset, const std::string_view* pieces,
                                 std::size_t count);
     // The region's space for bytes kept back, taking a free one if it may have one; kNoSpace if not.
