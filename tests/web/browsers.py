@@ -10,7 +10,9 @@ A test page tells how it went in `window.testOutcome`: {finished, passed, failed
 notes: [text]}, finished once it is done; `finished` false while it runs.
 
 Chromium is driven through Selenium and its ChromeDriver, Firefox ESR through Puppeteer over
-WebDriver BiDi (firefox.mjs beside this file, which prints the same outcome as JSON).
+WebDriver BiDi (firefox.mjs beside this file, which prints the same outcome as JSON), WebKitGTK
+through Selenium and WebKitWebDriver, which drives its MiniBrowser at its default settings on the
+X display it is given (Xvfb: scripts/test.sh runs the tests under xvfb-run).
 """
 import contextlib
 import functools
@@ -108,6 +110,28 @@ def chromium(language=None, prefs=None, flags=()):
         options.add_experimental_option("prefs", profile)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
+    try:
+        yield driver
+    finally:
+        driver.quit()
+
+
+WEBKIT_DRIVER = "/usr/bin/WebKitWebDriver"
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+
+@contextlib.contextmanager
+def webkitgtk():
+    """A fresh WebKitGTK MiniBrowser under automation (a profile of its own, the engine's default
+    settings) driven by Selenium; it needs an X display."""
+    from selenium import webdriver
+
+    if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
+        raise RuntimeError("WebKitGTK needs a display: run the test under xvfb-run")
+    options = webdriver.WebKitGTKOptions()
+    options.binary_location = MINIBROWSER
+    options.add_argument("--automation")
+    driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
     try:
         yield driver
     finally:

@@ -15,7 +15,7 @@ import browsers
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("browser", choices=("chromium", "firefox"))
+    parser.add_argument("browser", choices=("chromium", "firefox", "webkitgtk"))
     parser.add_argument("--page", required=True, type=pathlib.Path, help="the page's folder, build/web")
     parser.add_argument("--cases", required=True, type=pathlib.Path, help="page-cases.json")
     parser.add_argument("--only", help="SEED:ROUND: this case alone")
@@ -34,8 +34,9 @@ def main():
         url += f"&failures={arguments.failures}"
         if arguments.only:
             url += f"&only={arguments.only}"
-        if arguments.browser == "chromium":
-            with browsers.chromium() as driver:
+        if arguments.browser in ("chromium", "webkitgtk"):
+            launch = browsers.chromium if arguments.browser == "chromium" else browsers.webkitgtk
+            with launch() as driver:
                 outcome = browsers.wait_for_outcome(driver, url, arguments.timeout)
         else:
             outcome = browsers.firefox_outcome(url, arguments.timeout)
