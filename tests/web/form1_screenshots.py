@@ -15,7 +15,7 @@ import time
 from selenium.webdriver.common.by import By
 
 import form1_launch
-from form1_chromium_test import write_long_glossary
+from form1_test import write_long_glossary
 
 # 1024 x 768 CSS pixels; at 200 % zoom the page has half as many, each two device pixels wide.
 LOOKS = {

@@ -10,7 +10,7 @@ import { BoxStyle, Control, Delivery, Kind, Waiting } from './protocol.js';
 const kWorkerScript = 'sort-worker.js';
 // How long Sort waits for the page's service worker to take the page over, as it does at the
 // page's first visit, where the browser gives no shared memory.
-const kRelayStartMs = 10_000;
+const kRelayStartMs = 30_000;
 
 const kNoWayToWait =
   'Sorting needs a way to wait for your answers to its questions, and this browser gives the page none: ' +

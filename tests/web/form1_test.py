@@ -1,4 +1,4 @@
-"""Form1 of the browser page in Chromium, as a user meets it: its layout and keys, choosing a file,
+"""Form1 of the browser page in Chromium and WebKitGTK (form1_page.py says how), as a user meets it: its layout and keys, choosing a file,
 the questions and messages of a sort, the progress window, the downloaded file and the page's storage.
 """
 import pathlib
@@ -15,7 +15,7 @@ LABEL = ("Enter the full path to the text file to sort in descending order of th
          "sentence characters:")
 INVITATION = "Enter or browse a file name to sort"
 ENDED = "Sort Sources has ended. Reload the page to start it again."
-CHOOSE_FIRST = "No file has been chosen yet. Press Browse to choose the text file to sort, or enter its full path."
+CHOOSE_FIRST = "No file has been chosen yet. Press Browse to choose the text file to sort, or drop it onto this page."
 
 # A glossary whose lines come out in another order, with lines that begin with a TAB or have none.
 GLOSSARY = (b"a\tone\r\n"
@@ -325,6 +325,9 @@ class FileChangedAfterItWasChosen(PageTestCase):
     def test_a_file_rewritten_after_it_was_chosen_is_not_sorted_and_sort_works_again(self):
         path = self.write_file("glossary.txt", GLOSSARY)
         self.choose_in_file_input(path)
+        # Saved again a moment later, as a user does: WebKit tells a file changed by its time alone,
+        # in whole seconds, and reads one changed within the same second as it now is.
+        time.sleep(1.1)
         path.write_bytes(b"z\tchanged since it was chosen\r\n")
         self.sort()
         self.assertEqual(self.message(), {
