@@ -112,6 +112,12 @@ const done = arguments[arguments.length - 1];
 """
 
 
+def without_isolates(text):
+    """A message's text as it reads: the isolates that keep each name and line apart from the
+    sentence around it (U+2068 ... U+2069) are not seen."""
+    return text.replace("\u2068", "").replace("\u2069", "")
+
+
 class PageTestCase(unittest.TestCase):
     """One case: a fresh Chromium on the page, with a folder of files and one of downloads."""
 

@@ -7,7 +7,7 @@
 set(form1Groups
   Form1AsDesigned EndingTheProgram EnterKey ChoosingTheFile Questions NamesThatAreNoChosenFile
   FileChangedAfterItWasChosen ProgressWindow ReloadInTheMiddleOfASort JapaneseBrowser EnglishBrowser
-  AccessibilityTree InstallsAsAnApp WorksOffline
+  AccessibilityTree InstallsAsAnApp WorksOffline NamesAsSaved ServedSafely OfflineCopyServedSafely
 )
 foreach(group IN LISTS form1Groups)
   add_test(NAME "form1_chromium.${group}" COMMAND "${python}" -m unittest -v "form1_test.${group}"
@@ -26,7 +26,8 @@ set_tests_properties(form1_firefox PROPERTIES FIXTURES_REQUIRED "web_page;firefo
 # language set per profile) or only a browser with storage for the page keeps (a reload's leftovers).
 set(form1WebKitGroups
   Form1AsDesigned EndingTheProgram EnterKey ChoosingTheFile Questions NamesThatAreNoChosenFile
-  FileChangedAfterItWasChosen ProgressWindow WorksOffline
+  FileChangedAfterItWasChosen ProgressWindow WorksOffline NamesAsSaved ServedSafely OfflineCopyServedSafely
+  FileTooLargeForMemory
 )
 foreach(group IN LISTS form1WebKitGroups)
   add_test(NAME "form1_webkitgtk.${group}" COMMAND "${python}" -m unittest -v "form1_test.${group}"
