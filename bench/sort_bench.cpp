@@ -44,11 +44,12 @@ struct PageRow {
     std::shared_ptr<std::vector<PageRound>> rounds;
 };
 
-Row pageRow(const std::string& name, const fs::path& page, const fs::path& input, const PageRow& kept) {
+Row pageRow(const std::string& name, const fs::path& page, const fs::path& input, const std::string& browser,
+            const PageRow& kept) {
     Row row{name, {}, {}, -1, {}, {}, {}};
     row.measured = [=] {
         PageRound round;
-        const Sample sample = pageRound(page, input, round);
+        const Sample sample = pageRound(page, input, browser, round);
         if (sample.ok) kept.rounds->push_back(round);
         return sample;
     };
@@ -168,9 +169,9 @@ int measureShape(const BenchOptions& options) {
     std::vector<PageRow> pages;
     if (!options.page.empty()) {
         const auto addPage = [&](const std::string& name, const fs::path& file, std::size_t against,
-                                 const std::string& ratio) {
+                                 const std::string& ratio, const std::string& browser = "chromium") {
             pages.push_back({rows.size(), against, ratio, std::make_shared<std::vector<PageRound>>()});
-            rows.push_back(pageRow(name, options.page, file, pages.back()));
+            rows.push_back(pageRow(name, options.page, file, browser, pages.back()));
         };
         const bool oneCore = options.oneCore;
         std::size_t unicodeOneCore = unicodeRow;
@@ -180,6 +181,10 @@ int measureShape(const BenchOptions& options) {
         }
         addPage("the page, in Chromium", input, oneCore ? 3 : 0,
                 oneCore ? "the page / engine, one core (wall)" : "the page / engine (wall)");
+        if (hasWebKitDriver()) {
+            addPage("the page, in WebKitGTK", input, oneCore ? 3 : 0,
+                    oneCore ? "the page in WebKitGTK / engine, one core" : "the page in WebKitGTK / engine", "webkitgtk");
+        }
         if (mixed) {
             addPage("the page, the same lines in UTF-16", unicode, unicodeOneCore,
                     oneCore ? "the page in UTF-16 / engine, UTF-16, one core" : "the page in UTF-16 / engine in UTF-16");
@@ -196,9 +201,9 @@ int measureShape(const BenchOptions& options) {
     }
     std::printf("%d rounds, each row once a round in a process of its own\n", options.rounds);
     if (!pages.empty()) {
-        std::printf("the page's rows: the page in %s, sorting in headless Chromium, a fresh browser each round; wall\n"
-                    "from the click on Sort to the success message, CPU of all the browser's processes, peak the\n"
-                    "tab's renderer processes above their size at rest\n",
+        std::printf("the page's rows: the page in %s, sorting in headless Chromium and in WebKitGTK (on an Xvfb of\n"
+                    "its own), a fresh browser each round; wall from the click on Sort to the success message, CPU\n"
+                    "of all the browser's processes, peak the tab's renderer (web) processes above their size at rest\n",
                     options.page.c_str());
     }
     std::printf("\n");

@@ -23,6 +23,8 @@ const kMemoryPieceBytes = 8 << 20;
 // How often a relayed answer is asked for again when the service worker let the request go
 // (a browser stops a service worker that has been busy for minutes).
 const kRelayTries = 20;
+// How long a stop in the progress window may wait to be heard, where it is asked of the relay.
+const kStopPollMs = 100;
 
 // A window the engine is done with goes at once. The browser frees what it read only once the
 // garbage collector has run, and in a worker busy with one long call it runs late: meanwhile the
@@ -278,11 +280,12 @@ class SharedWaiting {
 }
 
 // Waits for the page's answer through the page's service worker: a synchronous request it holds
-// until the page has handed it the answer. Costs a request to the service worker at each report
-// of progress, to hear of a stop.
+// until the page has handed it the answer. Costs a round trip to the service worker for each
+// answer (some 4 ms in WebKitGTK), and one every kStopPollMs at most to hear of a stop.
 class RelayWaiting {
   #job;
   #asked = 0;
+  #stopAskedAt = -Infinity;
 
   constructor(job) {
     this.#job = job;
@@ -312,6 +315,9 @@ class RelayWaiting {
   }
 
   stopped() {
+    const now = performance.now();
+    if (now - this.#stopAskedAt < kStopPollMs) return false;
+    this.#stopAskedAt = now;
     return this.#request(`${Relay.stopped}?job=${encodeURIComponent(this.#job)}`) === '1';
   }
 }
