@@ -674,5 +674,43 @@ class FileTooLargeForMemory(PageTestCase):
         self.assert_nothing_downloaded()
 
 
+# The contrast of a text's colour on its background, as WCAG reckons it, for two CSS rgb() colours.
+CONTRAST = """
+const luminance = (css) => {
+  const [r, g, b] = css.match(/[\\d.]+/g).slice(0, 3).map((v) => Number(v) / 255)
+    .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const [a, b] = [luminance(arguments[0]), luminance(arguments[1])];
+return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+"""
+
+SELECTION_COLOURS = """
+const style = getComputedStyle(document.getElementById('Text1'), '::selection');
+return [style.color, style.backgroundColor];
+"""
+
+
+class Everyone(PageTestCase):
+    def test_with_a_touch_screen_every_button_is_at_least_24_px_square(self):
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.open_page()
+        for view in ((1024, 768), (390, 844)):
+            with self.subTest(view=view):
+                self.driver.set_window_size(*view)
+                for id in ("Command1", "Command2", "Command3"):
+                    width, height = self.script("const box = document.getElementById(arguments[0]).getBoundingClientRect();"
+                                                "return [box.width, box.height];", id)
+                    self.assertGreaterEqual(min(width, height), 24, f"{id} is {width} by {height}")
+
+    def test_selected_text_is_at_least_4_5_to_1_in_light_and_dark_mode(self):
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme=scheme):
+                self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                            {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                text, background = self.script(SELECTION_COLOURS)
+                self.assertGreaterEqual(self.script(CONTRAST, text, background), 4.5, (text, background))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -7,7 +7,7 @@
 set(form1Groups
   Form1AsDesigned EndingTheProgram EnterKey ChoosingTheFile Questions NamesThatAreNoChosenFile
   FileChangedAfterItWasChosen ProgressWindow ReloadInTheMiddleOfASort JapaneseBrowser EnglishBrowser
-  AccessibilityTree InstallsAsAnApp WorksOffline NamesAsSaved ServedSafely OfflineCopyServedSafely
+  AccessibilityTree InstallsAsAnApp WorksOffline NamesAsSaved ServedSafely OfflineCopyServedSafely Everyone
 )
 foreach(group IN LISTS form1Groups)
   add_test(NAME "form1_chromium.${group}" COMMAND "${python}" -m unittest -v "form1_test.${group}"
