@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""Times the browser page sorting a file in headless Chromium, as a user sorts it.
+"""Times the browser page sorting a file in headless Chromium or in WebKitGTK, as a user sorts it.
 
 Each round starts a fresh browser with a profile of its own, opens the page as scripts/serve_web.py
-serves it, chooses the file through the page's file input (CommonDialog1) and clicks Sort
-(Command2). A script in the page answers every message box with OK as soon as it opens, as
-sort_bench's scripted message boxes do. A round is timed in the page, from the click to the success
-message box. Meanwhile the resident memory of the browser's renderer processes, which run the page
-and its worker, is sampled every 20 ms; their peak is given above their size at rest just before
-Sort. The worker's last message tells the size of the engine's WebAssembly memory: a wrapper of
-Worker, added to every document of the round, only listens to it.
+serves it, once its service worker serves it (as at every visit but the first), chooses the file
+through the page's file input (CommonDialog1) and clicks Sort (Command2). A script in the page
+answers every message box with OK as soon as it opens, as sort_bench's scripted message boxes do.
+A round is timed in the page, from the click to the success message box. Meanwhile the resident
+memory of the browser's processes that run the page and its worker (Chromium's renderers,
+WebKit's web processes) is sampled every 20 ms; their peak is given above their size at rest just
+before Sort. In Chromium the worker's last message tells the size of the engine's WebAssembly
+memory: a wrapper of Worker, added to every document of the round, only listens to it. WebKit's
+driver adds no script before the page's own: there the script comes once the page is loaded, too
+late to hear the worker, and the heap is not told (0).
 
 Prints one line for each round (sort_bench reads it: bench/page_run.cpp):
   round N: wall S s, cpu S s, tab above idle K KiB, tab idle K KiB, wasm heap B bytes, Q questions
@@ -102,6 +105,8 @@ def is_page_renderer(pid):
             flags = cmdline.read()
     except OSError:
         return False
+    if b"WebKitWebProcess" in flags:
+        return True
     return b"--type=renderer" in flags and b"--top-chrome-webui" not in flags
 
 
@@ -159,9 +164,10 @@ class RendererMemory:
         return max((kib for at, kib in self.samples if start <= at <= end), default=0)
 
 
-def new_browser(stack, profile, downloads):
-    """A fresh Chromium, as the page's tests start it, with a profile of its own to find its
-    processes by; ended with `stack`."""
+def new_browser(stack, browser, profile, downloads):
+    """A fresh browser, as the page's tests start it, with a profile of its own; ended with `stack`."""
+    if browser == "webkitgtk":
+        return stack.enter_context(browsers.webkitgtk())
     driver = stack.enter_context(browsers.chromium(flags=(f"--user-data-dir={profile}",)))
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": IN_PAGE})
     # The sorted file is downloaded as a user's would be, into the round's own folder.
@@ -179,7 +185,7 @@ def wait_for(what, seconds, step=0.05):
     return None
 
 
-def one_round(address, file, timeout):
+def one_round(address, file, timeout, engine="chromium"):
     """Sorts `file` once in a fresh browser; its figures, or RuntimeError with the reason."""
     from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.common.by import By
@@ -187,17 +193,25 @@ def one_round(address, file, timeout):
     with contextlib.ExitStack() as stack:
         scratch = pathlib.Path(stack.enter_context(
             tempfile.TemporaryDirectory(prefix="page-bench-", ignore_cleanup_errors=True)))
-        driver = new_browser(stack, scratch / "profile", scratch / "downloads")
-        browser = driver.service.process.pid  # chromedriver, whose child the browser is
+        driver = new_browser(stack, engine, scratch / "profile", scratch / "downloads")
+        browser = driver.service.process.pid  # the driver, whose child the browser is
         memory = RendererMemory(browser)
         memory.start()
         stack.callback(memory.stop)
         driver.get(address)
+        # The service worker keeps its copies of the page's files at the first visit: let it finish,
+        # and open the page again under it, as a user finds it at every later visit.
+        driver.set_script_timeout(60)
+        driver.execute_async_script(
+            "navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller ? arguments[0]() :"
+            " navigator.serviceWorker.addEventListener('controllerchange', () => arguments[0]()))")
+        driver.get(address)
+        if engine == "webkitgtk":
+            driver.execute_script(IN_PAGE)
+            time.sleep(2.0)  # the worker's engine loaded meanwhile
+            driver.execute_script("window.__pageBench.ready = true")
         if not wait_for(lambda: driver.execute_script("return window.__pageBench?.ready === true"), 60):
             raise RuntimeError("the page's worker did not get ready")
-        # The service worker keeps its copies of the page's files at the first visit: let it finish.
-        driver.set_script_timeout(60)
-        driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
         driver.find_element(By.ID, "CommonDialog1").send_keys(str(file))
         if not wait_for(lambda: driver.find_element(By.ID, "Text1").get_property("value") == file.name, 10):
             raise RuntimeError("the chosen file's name did not show in Text1")
@@ -216,7 +230,10 @@ def one_round(address, file, timeout):
         cpu = cpu_seconds(processes) - cpu_before
         peak = memory.peak_between(clicked, done)
         driver.set_script_timeout(60)
-        finished = driver.execute_async_script("window.__pageBench.finished.then(arguments[0])")
+        if engine == "webkitgtk":
+            finished = {"outcome": "Sorted", "memoryBytes": 0}  # the success message says it
+        else:
+            finished = driver.execute_async_script("window.__pageBench.finished.then(arguments[0])")
         if finished["outcome"] != "Sorted":
             raise RuntimeError(f"the sort ended {finished['outcome']}")
         return {"wall": shown["seconds"], "cpu": cpu, "above_idle_kib": max(peak - idle, 0), "idle_kib": idle,
@@ -228,6 +245,7 @@ def main():
     parser.add_argument("--page", required=True, type=pathlib.Path, help="the built page's folder (build/web)")
     parser.add_argument("--file", required=True, type=pathlib.Path, help="the file to sort")
     parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--browser", choices=("chromium", "webkitgtk"), default="chromium")
     parser.add_argument("--timeout", type=float, default=900, help="seconds a round may take")
     arguments = parser.parse_args()
     page = arguments.page.resolve()
@@ -237,7 +255,7 @@ def main():
     try:
         with browsers.serving(browsers.page_mounts(page)) as address:
             for number in range(1, arguments.rounds + 1):
-                r = one_round(address + "/", arguments.file.resolve(), arguments.timeout)
+                r = one_round(address + "/", arguments.file.resolve(), arguments.timeout, arguments.browser)
                 print(f"round {number}: wall {r['wall']:.3f} s, cpu {r['cpu']:.3f} s, "
                       f"tab above idle {r['above_idle_kib']} KiB, tab idle {r['idle_kib']} KiB, "
                       f"wasm heap {r['heap_bytes']} bytes, {r['questions']} questions", flush=True)

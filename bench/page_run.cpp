@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace {
 
-// Debian's Python, whose Selenium drives Debian's Chromium through its chromedriver.
+// Debian's Python, whose Selenium drives Debian's Chromium and WebKitGTK through their drivers.
 constexpr const char* kPython = "/usr/bin/python3";
 
 // Runs the script with these arguments, no shell between, and returns what it printed on stdout;
@@ -68,15 +68,22 @@ bool readPageRoundLine(const std::string& line, Sample& sample, PageRound& round
 
 }  // namespace
 
+bool hasWebKitDriver() {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file("/usr/bin/WebKitWebDriver", ignored);
+}
+
 bool isBuiltPage(const std::filesystem::path& folder) {
     std::error_code ignored;
     return std::filesystem::is_regular_file(folder / "index.html", ignored) &&
            std::filesystem::is_regular_file(folder / "sort-engine.wasm", ignored);
 }
 
-Sample pageRound(const std::filesystem::path& pageFolder, const std::filesystem::path& file, PageRound& round) {
+Sample pageRound(const std::filesystem::path& pageFolder, const std::filesystem::path& file, const std::string& browser,
+                 PageRound& round) {
     std::string printed;
-    if (!runScript({kPython, PAGE_BENCH_SCRIPT, "--page", pageFolder.string(), "--file", file.string(), "--rounds", "1"},
+    if (!runScript({kPython, PAGE_BENCH_SCRIPT, "--page", pageFolder.string(), "--file", file.string(), "--rounds", "1",
+                    "--browser", browser},
                    printed)) {
         return {};
     }

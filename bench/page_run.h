@@ -1,10 +1,11 @@
 #pragma once
 // The browser page's rounds as the benchmark takes them: bench/page_bench.py sorts a file in the
-// page, in a fresh headless Chromium each round, and tells what it measured.
+// page, in a fresh headless Chromium or WebKitGTK each round, and tells what it measured.
 #include "child_sample.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 // What a round of the page measures beyond a Sample's figures.
 struct PageRound {
@@ -13,10 +14,14 @@ struct PageRound {
     int questions = 0;                // message boxes answered before the success message
 };
 
+// Whether WebKitGTK's driver (webkit2gtk-driver) is there to take the page's rounds in WebKit.
+bool hasWebKitDriver();
+
 // A folder holding the built page (scripts/build-web.sh puts it in build/web).
 bool isBuiltPage(const std::filesystem::path& folder);
 
-// Sorts `file` once in the page of `pageFolder`: wall time from the click on Sort to the success
+// Sorts `file` once in the page of `pageFolder`, in `browser` ("chromium", "webkitgtk"): wall time from the click on Sort to the success
 // message, CPU time of all the browser's processes meanwhile, and as the peak the tab's renderer
 // processes above their size at rest. Not ok when the round failed, which the script tells on stderr.
-Sample pageRound(const std::filesystem::path& pageFolder, const std::filesystem::path& file, PageRound& round);
+Sample pageRound(const std::filesystem::path& pageFolder, const std::filesystem::path& file, const std::string& browser,
+                 PageRound& round);

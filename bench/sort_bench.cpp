@@ -45,11 +45,12 @@ struct PageRow {
     std::shared_ptr<std::vector<PageRound>> rounds;
 };
 
-Row pageRow(const std::string& name, const fs::path& page, const fs::path& input, const PageRow& kept) {
+Row pageRow(const std::string& name, const fs::path& page, const fs::path& input, const std::string& browser,
+            const PageRow& kept) {
     Row row{name, {}, {}, -1, {}, {}, {}};
     row.measured = [=] {
         PageRound round;
-        const Sample sample = pageRound(page, input, round);
+        const Sample sample = pageRound(page, input, browser, round);
         if (sample.ok) kept.rounds->push_back(round);
         return sample;
     };
@@ -156,9 +157,10 @@ void addOtherGlossaries(Table& table, const BenchOptions& options, const DataFol
 
 // The browser page's rows, each set against the engine on one processor when there is that row.
 void addPageRows(Table& table, const BenchOptions& options, const fs::path& input) {
-    const auto addPage = [&](const std::string& name, const fs::path& file, std::size_t against, const std::string& ratio) {
+    const auto addPage = [&](const std::string& name, const fs::path& file, std::size_t against, const std::string& ratio,
+                             const std::string& browser = "chromium") {
         table.pages.push_back({table.rows.size(), against, ratio, std::make_shared<std::vector<PageRound>>()});
-        table.add(pageRow(name, options.page, file, table.pages.back()));
+        table.add(pageRow(name, options.page, file, browser, table.pages.back()));
     };
     const bool oneCore = options.oneCore;
     std::size_t unicodeAgainst = table.unicode;
@@ -167,6 +169,10 @@ void addPageRows(Table& table, const BenchOptions& options, const fs::path& inpu
     }
     addPage("the page, in Chromium", input, oneCore ? table.engineOneCore : table.engine,
             oneCore ? "the page / engine, one core (wall)" : "the page / engine (wall)");
+    if (hasWebKitDriver()) {
+        addPage("the page, in WebKitGTK", input, oneCore ? table.engineOneCore : table.engine,
+                oneCore ? "the page in WebKitGTK / engine, one core" : "the page in WebKitGTK / engine", "webkitgtk");
+    }
     if (table.unicode != Table::kNone) {
         addPage("the page, the same lines in UTF-16", table.unicodeFile, unicodeAgainst,
                 oneCore ? "the page in UTF-16 / engine, UTF-16, one core" : "the page in UTF-16 / engine in UTF-16");
@@ -191,9 +197,9 @@ void printHeading(const Table& table, const BenchOptions& options, const fs::pat
     }
     std::printf("%d rounds, each row once a round in a process of its own\n", options.rounds);
     if (!table.pages.empty()) {
-        std::printf("the page's rows: the page in %s, sorting in headless Chromium, a fresh browser each round; wall\n"
-                    "from the click on Sort to the success message, CPU of all the browser's processes, peak the\n"
-                    "tab's renderer processes above their size at rest\n",
+        std::printf("the page's rows: the page in %s, sorting in headless Chromium and in WebKitGTK (on an Xvfb of\n"
+                    "its own), a fresh browser each round; wall from the click on Sort to the success message, CPU\n"
+                    "of all the browser's processes, peak the tab's renderer (web) processes above their size at rest\n",
                     options.page.c_str());
     }
     std::printf("\n");

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the browser page into build/web/: static files only, which
-# any web server can serve as they are, with the two headers the README names.
+# any web server can serve as they are, with the headers the README names.
+# SORT_SOURCES_BUILD names the build in the page's offline copy (offline.js): by default the
+# project's version and a digest of the page's files, so that a changed file makes a new copy.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-dependencies.sh" --web
@@ -12,3 +14,11 @@ emcmake cmake -S "$root" -B "$root/build/web-build" -DCMAKE_BUILD_TYPE=Release -
   -DSORT_SOURCES_WEB_FOLDER="$root/build/web" >/dev/null
 # As many jobs as CMAKE_BUILD_PARALLEL_LEVEL says, else one a processor.
 cmake --build "$root/build/web-build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+
+web="$root/build/web"
+if [ -z "${SORT_SOURCES_BUILD:-}" ]; then
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/web-build/CMakeCache.txt")
+  digest=$(cd "$web" && find . -type f ! -name offline.js -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -c1-12)
+  SORT_SOURCES_BUILD="$version-$digest"
+fi
+sed "s/@SORT_SOURCES_BUILD@/$SORT_SOURCES_BUILD/" "$root/ui/web/page/offline.js" >"$web/offline.js"

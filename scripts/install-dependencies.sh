@@ -8,7 +8,7 @@ program=(cmake make g++ pkg-config qt6-base-dev qt6-wayland libgl-dev fonts-noto
 web=(cmake make emscripten nodejs python3)
 tests=(libgtest-dev googletest clang libclang-rt-14-dev mingw-w64 wine wine64 locales
        desktop-file-utils appstream dpkg-dev xdotool x11-utils weston nsis binutils
-       chromium chromium-driver python3-selenium firefox-esr)
+       chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver)
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;
   --web) packages=("${web[@]}") ;;

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Serves the page's folder on this computer only, with the headers it needs.
 
-The page waits for the user's answers with shared memory, which a browser allows only to a
-cross-origin-isolated page: every response says Cross-Origin-Opener-Policy: same-origin and
-Cross-Origin-Embedder-Policy: require-corp. Any other host of build/web must send the same two.
+The page waits for the user's answers with shared memory where the browser gives it some, which it
+does only to a cross-origin-isolated page: every response says Cross-Origin-Opener-Policy:
+same-origin and Cross-Origin-Embedder-Policy: require-corp. It runs scripts, its worker and
+WebAssembly from its own site alone, in no frame of another site, and tells no other site where
+it was opened from. Any other host of build/web must send the same headers; the page's service
+worker (offline.js) adds them to what it serves.
 """
 import argparse
 import functools
@@ -14,6 +17,9 @@ HEADERS = {
     "Cross-Origin-Opener-Policy": "same-origin",
     "Cross-Origin-Embedder-Policy": "require-corp",
     "Cross-Origin-Resource-Policy": "same-origin",
+    "Content-Security-Policy": ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; "
+                                "base-uri 'none'; frame-ancestors 'none'; form-action 'none'"),
+    "Referrer-Policy": "no-referrer",
     "X-Content-Type-Options": "nosniff",
     # A rebuilt page is loaded as it now is; the page's service worker keeps it for offline use.
     "Cache-Control": "no-cache",

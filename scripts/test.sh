@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Linux program, the browser page and the Windows .exe, and
-# runs every test: engine, window, page (headless Chromium and Firefox ESR) and benchmark smoke
-# tests on Linux; the engine tests compiled to WebAssembly under Node; the engine tests again under
+# runs every test: engine, window, page (headless Chromium and Firefox ESR, WebKitGTK on Xvfb) and
+# benchmark smoke tests on Linux; the engine tests compiled to WebAssembly under Node; the engine tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and under ThreadSanitizer; the fuzzer for a
 # bounded time; the engine and window tests of the Windows build under Wine.
 set -euo pipefail
@@ -15,7 +15,7 @@ step() { printf '\n=== %s\n' "$*"; }
 step "Browser page: the engine compiled to WebAssembly, the page put together in build/web"
 "$root/scripts/build-web.sh"
 
-step "Linux: program, engine tests, window tests (Qt offscreen), page tests (headless browsers), benchmark smoke test"
+step "Linux: program, engine tests, window tests (Qt offscreen), page tests (Chromium, Firefox, WebKitGTK), benchmark smoke test"
 cmake -S "$root" -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build/linux" -j"$jobs"
 ctest --test-dir "$build/linux" --output-on-failure -j"$jobs"

@@ -10,7 +10,9 @@ A test page tells how it went in `window.testOutcome`: {finished, passed, failed
 notes: [text]}, finished once it is done; `finished` false while it runs.
 
 Chromium is driven through Selenium and its ChromeDriver, Firefox ESR through Puppeteer over
-WebDriver BiDi (firefox.mjs beside this file, which prints the same outcome as JSON).
+WebDriver BiDi (firefox.mjs beside this file, which prints the same outcome as JSON), WebKitGTK
+through Selenium and WebKitWebDriver, which drives its MiniBrowser at its default settings on an
+X display (an Xvfb of its own where there is none).
 """
 import contextlib
 import functools
@@ -108,6 +110,56 @@ def chromium(language=None, prefs=None, flags=()):
         options.add_experimental_option("prefs", profile)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
+    try:
+        yield driver
+    finally:
+        driver.quit()
+
+
+WEBKIT_DRIVER = "/usr/bin/WebKitWebDriver"
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+
+@contextlib.contextmanager
+def x_display():
+    """An X display for a browser that needs one: the one there is, else an Xvfb of its own, whose
+    number it tells itself (so that tests run side by side never take the same)."""
+    if os.environ.get("DISPLAY"):
+        yield os.environ["DISPLAY"]
+        return
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as told:
+        number = told.readline().strip()
+    try:
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        os.environ["DISPLAY"] = f":{number}"
+        yield os.environ["DISPLAY"]
+    finally:
+        os.environ.pop("DISPLAY", None)
+        server.terminate()
+        server.wait()
+
+
+@contextlib.contextmanager
+def webkitgtk():
+    """A fresh WebKitGTK MiniBrowser under automation (a profile of its own, the engine's default
+    settings) driven by Selenium, on an X display of its own where there is none."""
+    from selenium import webdriver
+
+    with x_display(), _webkitgtk_driver(webdriver) as driver:
+        yield driver
+
+
+@contextlib.contextmanager
+def _webkitgtk_driver(webdriver):
+    options = webdriver.WebKitGTKOptions()
+    options.binary_location = MINIBROWSER
+    options.add_argument("--automation")
+    driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
     try:
         yield driver
     finally:

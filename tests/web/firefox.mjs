@@ -24,9 +24,10 @@ export function firefoxExecutable() {
   return execFileSync('sh', ['-c', 'command -v firefox-esr'], { encoding: 'utf8' }).trim();
 }
 
-// `language` ("ja") sets navigator.language and the languages the browser asks for.
-export async function launchFirefox({ language } = {}) {
-  const prefs = {};
+// `language` ("ja") sets navigator.language and the languages the browser asks for; `prefs` are
+// more of the profile's preferences.
+export async function launchFirefox({ language, prefs: more = {} } = {}) {
+  const prefs = { ...more };
   if (language) {
     prefs['intl.locale.requested'] = language;
     prefs['intl.accept_languages'] = language;

@@ -1,6 +1,6 @@
 // Form1 of the browser page in Firefox ESR, driven through Puppeteer over WebDriver BiDi: its
 // layout, Browse through the browser's own file chooser, a question answered, the downloaded file
-// of a sort, and Cancel at a question. Run with `node --test form1_firefox_test.mjs`; the page's
+// of a sort, Cancel at a question, the names Firefox changes as it saves, and the page's headers. Run with `node --test form1_firefox_test.mjs`; the page's
 // folder is SORT_SOURCES_WEB_PAGE, else build/web.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -183,4 +183,51 @@ test('Cancel at a question downloads and keeps nothing, and Sort works again at 
   assert.equal((await messageBox()).text, kQuestion);
   await answer('Cancel');
   await sortHasReturned();
+});
+
+// Names a browser changes as it saves a download: the name it saves each sorted file under, which
+// the closing message names too (the isolates around a name in a message are not seen).
+const kNamesAsSaved = [
+  ['ReservedCharacters', 'a<b>c.txt', 'a_b_c_sorted.txt'],
+  ['MoreReservedCharacters', 'q"u:o|t?e*.txt', 'q_u_o_t_e__sorted.txt'],
+  ['RightToLeftOverride', 'rtl\u202etxt.exe.txt', 'rtl_txt.exe_sorted.txt'],
+  ['IsolatesAndMarks', 'he\u2067ll\u200fo.txt', 'he_ll_o_sorted.txt'],
+];
+
+for (const [name, chosen, saved] of kNamesAsSaved) {
+  test(`the closing message names the file as Firefox saved it: ${name}`, async () => {
+    await chooseWithBrowse(chosen, 'a\tone\r\nabc\tthree\r\n');
+    await page.click('#Command2');
+    const { text } = await messageBox();
+    assert.equal(text.replaceAll('\u2068', '').replaceAll('\u2069', ''), `${saved} was successfully sorted and saved.`);
+    await answer('OK');
+    assert.equal(await downloaded(saved), 'abc\tthree\r\na\tone\r\n');
+  });
+}
+
+const kPageHeaders = {
+  'cross-origin-opener-policy': 'same-origin',
+  'cross-origin-embedder-policy': 'require-corp',
+  'content-security-policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; " +
+    "base-uri 'none'; frame-ancestors 'none'; form-action 'none'",
+  'referrer-policy': 'no-referrer',
+  'x-content-type-options': 'nosniff',
+};
+
+test('the page and its service worker send the page\'s headers, and no script runs but the page\'s own', async () => {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: kTimeout });
+  const seen = await page.evaluate(async (names) => {
+    const response = await fetch('sort-worker.js');
+    return Object.fromEntries(names.map((name) => [name, response.headers.get(name)]));
+  }, Object.keys(kPageHeaders));
+  assert.deepEqual(seen, kPageHeaders);
+  const ran = await page.evaluate(async () => {
+    window.inlineRan = false;
+    const inline = document.createElement('script');
+    inline.textContent = 'window.inlineRan = true;';
+    document.head.append(inline);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return window.inlineRan;
+  });
+  assert.equal(ran, false);
 });

@@ -1,5 +1,5 @@
-"""What the tests of Form1 in Chromium drive: the page, served as users get it, and a fresh
-headless Chromium; both from the page tests' shared launcher (browsers.py)."""
+"""What the tests of Form1 drive: the page, served as users get it, and a fresh headless Chromium
+or WebKitGTK; both from the page tests' shared launcher (browsers.py)."""
 import contextlib
 import pathlib
 
@@ -19,3 +19,4 @@ def serving(folder):
 
 
 chromium = browsers.chromium
+webkitgtk = browsers.webkitgtk

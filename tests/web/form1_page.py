@@ -1,9 +1,12 @@
-"""What the tests of Form1 in Chromium do as a user does, and read as a user sees it.
+"""What the tests of Form1 in Chromium and WebKitGTK do as a user does, and read as a user sees it.
 
-A test case gets a fresh Chromium (its own profile, so its own origin-private file system), a
+A test case gets a fresh browser (its own profile, so its own origin-private file system), a
 temporary folder for the files it chooses and one for what the browser downloads, and the page
-opened and focused as a user finds it.
+opened and focused as a user finds it. SORT_SOURCES_BROWSER=webkitgtk runs the cases in WebKitGTK
+(on an X display), whose browser under automation saves no download: there the file handed over
+is read from what the page gave the browser to download.
 """
+import base64
 import contextlib
 import os
 import pathlib
@@ -18,6 +21,7 @@ from selenium.webdriver.common.keys import Keys
 import form1_launch
 
 PAGE = pathlib.Path(os.environ.get("SORT_SOURCES_WEB_PAGE", form1_launch.ROOT / "build" / "web"))
+BROWSER = os.environ.get("SORT_SOURCES_BROWSER", "chromium")
 TIMEOUT = 30  # seconds for anything the page does after a user's action
 # Wide enough that Form1 is laid out as designed, not flowing within a narrow view.
 WINDOW_SIZE = (1024, 768)
@@ -69,14 +73,49 @@ asked.openedInPlace = !drop.defaultPrevented;
 return asked;
 """
 
+# Where the browser saves no download: each file the page hands over, by name, as the page's link
+# names it, read from the Blob behind the link.
+CATCH_DOWNLOADS = """
+window.testDownloads = {};
+const blobs = new Map();
+const made = URL.createObjectURL;
+URL.createObjectURL = (blob) => {
+  const address = made.call(URL, blob);
+  blobs.set(address, blob);
+  return address;
+};
+const click = HTMLAnchorElement.prototype.click;
+HTMLAnchorElement.prototype.click = function () {
+  const blob = blobs.get(this.href);
+  if (this.download && blob) {
+    const name = this.download;
+    testDownloads[name] = null;
+    blob.arrayBuffer().then((bytes) => {
+      let text = '';
+      for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);
+      testDownloads[name] = btoa(text);
+    });
+    return;
+  }
+  click.call(this);
+};
+"""
+
 STORED_NAMES = """
 const done = arguments[arguments.length - 1];
 (async () => {
+  if (typeof navigator.storage?.getDirectory !== 'function') return [];  // no storage, nothing kept
   const names = [];
   for await (const name of (await navigator.storage.getDirectory()).keys()) names.push(name);
   return names.sort();
 })().then(done, (failure) => done(`no storage: ${failure}`));
 """
+
+
+def without_isolates(text):
+    """A message's text as it reads: the isolates that keep each name and line apart from the
+    sentence around it (U+2068 ... U+2069) are not seen."""
+    return text.replace("\u2068", "").replace("\u2069", "")
 
 
 class PageTestCase(unittest.TestCase):
@@ -100,16 +139,21 @@ class PageTestCase(unittest.TestCase):
         self.addCleanup(cleanup.close)
         self.folder = pathlib.Path(cleanup.enter_context(tempfile.TemporaryDirectory(prefix="form1-files-")))
         self.downloads = pathlib.Path(cleanup.enter_context(tempfile.TemporaryDirectory(prefix="form1-downloads-")))
-        self.driver = cleanup.enter_context(
-            form1_launch.chromium(language=self.language, prefs=self.prefs, flags=self.flags))
+        if BROWSER == "webkitgtk":
+            self.driver = cleanup.enter_context(form1_launch.webkitgtk())
+        else:
+            self.driver = cleanup.enter_context(
+                form1_launch.chromium(language=self.language, prefs=self.prefs, flags=self.flags))
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                        {"behavior": "allow", "downloadPath": str(self.downloads)})
         self.driver.set_window_size(*WINDOW_SIZE)
-        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
-                                    {"behavior": "allow", "downloadPath": str(self.downloads)})
         self.open_page()
 
     def open_page(self):
         self.driver.get(self.address)
         self.wait_until(lambda: self.script("return document.activeElement.id") == "Text1", "Text1 has the focus")
+        if BROWSER == "webkitgtk":
+            self.script(CATCH_DOWNLOADS)
 
     # What the test does.
 
@@ -213,6 +257,10 @@ class PageTestCase(unittest.TestCase):
 
     def downloaded(self, name):
         """The bytes of the file the browser downloaded under `name`, once it is complete."""
+        if BROWSER == "webkitgtk":
+            caught = self.wait_until(lambda: self.script("return window.testDownloads[arguments[0]]", name),
+                                     f"{name} is handed over")
+            return base64.b64decode(caught)
         path = self.downloads / name
         self.wait_until(lambda: path.is_file() and not any(self.downloads.glob("*.crdownload")),
                         f"{name} is downloaded")
@@ -220,4 +268,6 @@ class PageTestCase(unittest.TestCase):
 
     def assert_nothing_downloaded(self):
         time.sleep(1)  # a download the page started would have begun by then
+        if BROWSER == "webkitgtk":
+            self.assertEqual(self.script("return Object.keys(window.testDownloads ?? {})"), [])
         self.assertEqual([each.name for each in self.downloads.iterdir()], [])

@@ -7,7 +7,7 @@
 //
 // Query: ?cases=URL of the cases (/cases/page-cases.json), &worker=URL (/sort-worker.js),
 // &only=seed:round to run one case, &failures=N to list that many failing cases (60).
-import { SortWorkerClient, removeStored, storedNames } from './sort-worker-client.js';
+import { SortWorkerClient, answering, removeStored, storedNames } from './sort-worker-client.js';
 
 const query = new URLSearchParams(location.search);
 const casesUrl = query.get('cases') || '/cases/page-cases.json';
@@ -113,10 +113,10 @@ function differences(c, seen, leftovers) {
   return found;
 }
 
-async function runCase(client, c) {
+async function runCase(client, c, waiting) {
   const before = new Set(await storedNames());
   const file = new File([bytesOf(c.input)], 'glossary.txt', { type: 'text/plain' });
-  const seen = await client.sort({ file, encoding: c.encoding, answers: c.answers });
+  const seen = await client.sort({ file, encoding: c.encoding, answers: c.answers, waiting });
   const kept = (await storedNames()).filter((name) => !before.has(name));
   const leftovers = kept.filter((name) => !seen.delivered || name !== seen.delivered.stored);
   const found = differences(c, seen, leftovers);
@@ -129,7 +129,7 @@ async function main() {
   const outcome = window.testOutcome;
   const state = document.getElementById('state');
   const list = document.getElementById('failures');
-  if (!crossOriginIsolated) throw new Error('the page is not cross-origin isolated: the worker cannot wait for answers');
+  const waiting = await answering();
   const response = await fetch(casesUrl);
   if (!response.ok) throw new Error(`no cases at ${casesUrl}: ${response.status}`);
   let { cases } = await response.json();
@@ -138,7 +138,7 @@ async function main() {
   const client = new SortWorkerClient(workerUrl);
   const started = performance.now();
   for (const c of cases) {
-    const found = await runCase(client, c);
+    const found = await runCase(client, c, waiting);
     if (found.length) {
       outcome.failed += 1;
       const text = `${nameOf(c)}: ${found.join('; ')}`;
@@ -155,7 +155,7 @@ async function main() {
   }
   client.replace();
   const seconds = (performance.now() - started) / 1000;
-  outcome.notes.push(`${cases.length} cases in ${seconds.toFixed(1)} s in ${navigator.userAgent}`);
+  outcome.notes.push(`${cases.length} cases in ${seconds.toFixed(1)} s in ${navigator.userAgent}, answers waited for on ${waiting === 'shared' ? 'shared memory' : 'the service worker'}`);
   if (outcome.failed > outcome.failures.length) outcome.notes.push(`${outcome.failed - outcome.failures.length} more failures not listed`);
   state.textContent += ` (${seconds.toFixed(1)} s)`;
 }

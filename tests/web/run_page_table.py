@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Runs the engine's differential table through the page's worker in one browser.
+"""Runs the engine's differential table through the page's worker in one browser; with
+--failures-page, the worker's cases where the browser's calls fail (page-failures.html) instead.
 
 The page's folder (build/web) is served at /, this folder's test pages at /tests/, and the folder
 of the cases (page-cases.json, written by write_page_cases) at /cases/. Prints each failing case
@@ -15,9 +16,10 @@ import browsers
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("browser", choices=("chromium", "firefox"))
+    parser.add_argument("browser", choices=("chromium", "firefox", "webkitgtk"))
     parser.add_argument("--page", required=True, type=pathlib.Path, help="the page's folder, build/web")
-    parser.add_argument("--cases", required=True, type=pathlib.Path, help="page-cases.json")
+    parser.add_argument("--cases", type=pathlib.Path, help="page-cases.json")
+    parser.add_argument("--failures-page", action="store_true", help="the cases of failing browser calls instead")
     parser.add_argument("--only", help="SEED:ROUND: this case alone")
     parser.add_argument("--failures", type=int, default=60, help="how many failing cases to list")
     parser.add_argument("--timeout", type=int, default=900, help="seconds the whole table may take")
@@ -27,15 +29,22 @@ def main():
     if not (arguments.page / "sort-worker.js").is_file() or not (arguments.page / "sort-engine.wasm").is_file():
         print(f"{arguments.page} holds no page built with scripts/build-web.sh", file=sys.stderr)
         return 1
-    mounts = browsers.page_mounts(arguments.page, cases=arguments.cases.resolve().parent)
+    if not arguments.failures_page and arguments.cases is None:
+        parser.error("--cases is needed for the table")
+    more = {} if arguments.failures_page else {"cases": arguments.cases.resolve().parent}
+    mounts = browsers.page_mounts(arguments.page, **more)
     started = time.monotonic()
     with browsers.serving(mounts) as address:
-        url = f"{address}/tests/page-table.html?cases=/cases/{arguments.cases.name}"
-        url += f"&failures={arguments.failures}"
-        if arguments.only:
-            url += f"&only={arguments.only}"
-        if arguments.browser == "chromium":
-            with browsers.chromium() as driver:
+        if arguments.failures_page:
+            url = f"{address}/tests/page-failures.html"
+        else:
+            url = f"{address}/tests/page-table.html?cases=/cases/{arguments.cases.name}"
+            url += f"&failures={arguments.failures}"
+            if arguments.only:
+                url += f"&only={arguments.only}"
+        if arguments.browser in ("chromium", "webkitgtk"):
+            launch = browsers.chromium if arguments.browser == "chromium" else browsers.webkitgtk
+            with launch() as driver:
                 outcome = browsers.wait_for_outcome(driver, url, arguments.timeout)
         else:
             outcome = browsers.firefox_outcome(url, arguments.timeout)

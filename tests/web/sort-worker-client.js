@@ -1,10 +1,23 @@
 // The page's sort worker (build/web/sort-worker.js), talked to as the page's main thread talks to
-// it: one Sort at a time, its message boxes answered from a script through the shared control
-// words, and the sorted file read from the origin-private file system when it is delivered, as
-// the download reads it. A worker that fails or stops answering is replaced by a new one.
+// it: one Sort at a time, its message boxes answered from a script, through the shared control
+// words where the browser gives shared memory, else through the page's service worker; the
+// sorted file read from the origin-private file system or the Blob handed over when it is
+// delivered, as the download reads it. A worker that fails or stops answering is replaced.
+import { Answer, BoxStyle, Control, Delivery, Kind, Shown, Waiting } from '/protocol.js';
 
-const kAnswerOk = 1;
-const kDelivered = 1;
+// The way of answering the page takes in this browser: shared memory, else the page's service
+// worker, which this test page then installs and waits to be controlled by.
+export async function answering() {
+  if (crossOriginIsolated && typeof SharedArrayBuffer === 'function') return Waiting.shared;
+  const workers = navigator.serviceWorker;
+  await workers.register('/offline.js');
+  if (!workers.controller) {
+    await new Promise((resolve) => workers.addEventListener('controllerchange', resolve, { once: true }));
+  }
+  return Waiting.relay;
+}
+
+let jobs = 0;
 
 export class SortWorkerClient {
   constructor(url) {
@@ -15,7 +28,7 @@ export class SortWorkerClient {
   // A worker that has loaded the engine and said it is ready; rejects with the worker's error.
   async ready() {
     if (this.worker) return;
-    const worker = new Worker(this.url);
+    const worker = new Worker(this.url, { type: 'module' });
     await new Promise((resolve, reject) => {
       worker.onmessage = (event) => {
         if (event.data && event.data.kind === 'ready') resolve();
@@ -41,15 +54,21 @@ export class SortWorkerClient {
   // Resolves with what the user would have seen: {outcome, messages: [{style, text}],
   // delivered: {name, stored, bytes} or null, ended, progress: [{text, step}], progressClosed,
   // error: text or null}.
-  async sort({ file, encoding, answers = [], timeoutMs = 30000 }) {
+  async sort({ file, encoding, answers = [], timeoutMs = 30000, waiting = Waiting.shared }) {
     await this.ready();
-    const control = new Int32Array(new SharedArrayBuffer(4 * 4));
+    const shared = waiting === Waiting.shared ? new SharedArrayBuffer(Control.words * 4) : null;
+    const control = shared && new Int32Array(shared);
+    const job = `test-${Date.now()}-${++jobs}`;
     const seen = { outcome: null, messages: [], delivered: null, ended: false, progress: [], progressClosed: 0, error: null };
     let nextAnswer = 0;
-    const answer = (value) => {
-      Atomics.store(control, 1, value);
-      Atomics.store(control, 0, 1);
-      Atomics.notify(control, 0);
+    const answerTo = (message, value) => {
+      if (control === null) {
+        navigator.serviceWorker.controller.postMessage({ relay: 'answer', id: message.answerId, value });
+        return;
+      }
+      Atomics.store(control, Control.answer, value);
+      Atomics.store(control, Control.given, 1);
+      Atomics.notify(control, Control.given);
     };
     const worker = this.worker;
     const done = new Promise((resolve) => {
@@ -69,31 +88,34 @@ export class SortWorkerClient {
       worker.onmessage = async (event) => {
         const message = event.data;
         switch (message.kind) {
-          case 'messageBox':
+          case Kind.messageBox:
             seen.messages.push({ style: message.style, text: message.text });
-            answer(message.style === 33 && nextAnswer < answers.length ? answers[nextAnswer++] : kAnswerOk);
+            answerTo(message, message.style === BoxStyle.okCancelQuestion && nextAnswer < answers.length ? answers[nextAnswer++] : Answer.ok);
             break;
-          case 'progress':
+          case Kind.progress:
             seen.progress.push({ text: message.text, step: message.step });
             break;
-          case 'progressClose':
+          case Kind.progressClose:
             seen.progressClosed += 1;
             break;
-          case 'deliver':
+          case Kind.deliver:
             try {
-              const root = await navigator.storage.getDirectory();
-              const stored = await (await root.getFileHandle(message.stored)).getFile();
+              let stored = message.blob;
+              if (!stored) {
+                const root = await navigator.storage.getDirectory();
+                stored = await (await root.getFileHandle(message.stored)).getFile();
+              }
               seen.delivered = { name: message.name, stored: message.stored, bytes: new Uint8Array(await stored.arrayBuffer()) };
-              answer(kDelivered);
+              answerTo(message, Delivery.delivered);
             } catch (error) {
               seen.error = `the delivered file could not be read: ${error.name}: ${error.message}`;
-              answer(2);
+              answerTo(message, Delivery.notDelivered);
             }
             break;
-          case 'end':
+          case Kind.end:
             seen.ended = true;
             break;
-          case 'finished':
+          case Kind.finished:
             seen.outcome = message.outcome;
             finish();
             break;
@@ -102,15 +124,16 @@ export class SortWorkerClient {
         }
       };
     });
-    worker.postMessage({ kind: 'sort', typed: file.name, untouched: false, file, encoding, control: control.buffer });
+    worker.postMessage({ kind: Kind.sort, typed: file.name, shown: Shown.chosen, file, encoding, waiting, control: shared, job });
     await done;
     if (seen.error) this.replace();
     return seen;
   }
 }
 
-// The names in the page's storage, to tell what a Sort left there.
+// The names in the page's storage, to tell what a Sort left there: none where it has none.
 export async function storedNames() {
+  if (typeof navigator.storage?.getDirectory !== 'function') return [];
   const root = await navigator.storage.getDirectory();
   const names = [];
   for await (const name of root.keys()) names.push(name);

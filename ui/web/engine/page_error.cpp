@@ -1,5 +1,7 @@
 #include "page_error.h"
 
+#include "page_protocol.h"
+
 #include <string>
 
 namespace page {
@@ -20,13 +22,22 @@ public:
                 return "the browser's storage for this page is full; free some disk space or site data and sort it "
                        "again";
             case PageError::storageRefused:
-                return "the browser gives this page no storage for the sorted file (as in a private window)";
+                return "the browser refused this page its storage for the sorted file";
             case PageError::notDelivered:
                 return "the browser did not take the sorted file for download";
+            case PageError::notEnoughMemory:
+                return "the browser has not enough memory for it";
+            case PageError::tooLargeForMemory:
+                return "this browser gives the page no storage for it, and keeps a sorted file of at most " +
+                       std::to_string(kMemoryOutputLimit >> 20) + " MiB in memory";
             case PageError::browserFailed:
                 break;
         }
         return "the browser reported an error";
+    }
+    std::error_condition default_error_condition(int value) const noexcept override {
+        if (static_cast<PageError>(value) == PageError::notEnoughMemory) return std::errc::not_enough_memory;
+        return {value, *this};
     }
 };
 }  // namespace

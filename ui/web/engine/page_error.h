@@ -13,8 +13,11 @@ enum class PageError {
     storageRefused = 4, // the browser gives the page no storage (private windows, settings)
     notDelivered = 5,   // the browser did not take the sorted file for download
     browserFailed = 6,  // anything else the browser threw
+    notEnoughMemory = 7,    // the browser had no memory for a window of the chosen file
+    tooLargeForMemory = 8,  // no storage, and the sorted file larger than the worker's memory may hold
 };
 
+// notEnoughMemory is the engine's own "not enough memory", which it tells in its own words.
 const std::error_category& pageCategory();
 inline std::error_code make_error_code(PageError e) { return {static_cast<int>(e), pageCategory()}; }
 

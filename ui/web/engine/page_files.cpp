@@ -1,5 +1,6 @@
 #include "page_files.h"
 
+#include "download_name.h"
 #include "page_calls.h"
 #include "page_error.h"
 
@@ -57,8 +58,9 @@ private:
     bool open_ = false;
 };
 
-// Writes the stored file the worker opened for this sort. Invariant: after discard(), or a failed
-// commit, nothing of it stays in the page's storage (the worker removes the closed file).
+// Writes the sorted file the worker made ready for this sort, in the page's storage or in its own
+// memory. Invariant: after discard(), or a failed commit, nothing of it stays (the worker closes
+// and removes the stored file, or lets go of the memory).
 class StoredOutputFile final : public sorting::OutputFile {
 public:
     ~StoredOutputFile() override { StoredOutputFile::discard(); }
@@ -67,7 +69,7 @@ public:
     std::error_code create(const std::filesystem::path& finalName, const sorting::FileIdentity&) override {
         if (const std::error_code error = errorOf(page_output_open())) return error;
         const std::u8string name = finalName.filename().u8string();
-        name_.assign(name.begin(), name.end());
+        name_ = downloadName(std::string(name.begin(), name.end()));
         return errorOf(page_output_truncate(0));
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The page's files behind the engine's seam: the input is the file the user chose or dropped
-// (the page can open no other), the output a file in the browser's storage for the page, handed
-// to the user as a download once complete.
+// (the page can open no other), the output a file in the browser's storage for the page or, where
+// it has none, in the worker's memory, handed to the user as a download once complete.
 
 #include "files.h"
 

@@ -1,5 +1,7 @@
 #include "page_sort_services.h"
 
+#include "download_name.h"
+#include "messages.h"
 #include "page_calls.h"
 #include "page_files.h"
 
@@ -9,8 +11,20 @@ PageSortServices::~PageSortServices() {
     if (progressShown_) page_progress_close();
 }
 
+PageSortServices::PageSortServices(std::string fileName, sorting::TextEncoding encoding)
+    : fileName_(std::move(fileName)), encoding_(std::move(encoding)) {
+    engineOutput_ = sorting::outputNameFor(std::u8string(fileName_.begin(), fileName_.end()));
+    const std::u8string output = engineOutput_.u8string();
+    const std::string saved = downloadName(std::string(output.begin(), output.end()));
+    savedOutput_ = std::u8string(saved.begin(), saved.end());
+}
+
 int PageSortServices::messageBox(const std::string& text, int style) {
-    return page_message_box(text.data(), static_cast<int>(text.size()), style);
+    // The browser saves the download under its own name for it, which the closing message names.
+    const std::string shown = text == sorting::messages::sortedAndSaved(engineOutput_)
+                                  ? sorting::messages::sortedAndSaved(savedOutput_)
+                                  : text;
+    return page_message_box(shown.data(), static_cast<int>(shown.size()), style);
 }
 
 void PageSortServices::endProgram() { page_end_program(); }

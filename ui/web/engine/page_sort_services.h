@@ -6,14 +6,14 @@
 #include "progress_design.h"
 #include "sort_command.h"
 
+#include <filesystem>
 #include <string>
 
 namespace page {
 
 class PageSortServices final : public sorting::SortServices {
 public:
-    PageSortServices(std::string fileName, sorting::TextEncoding encoding)
-        : fileName_(std::move(fileName)), encoding_(std::move(encoding)) {}
+    PageSortServices(std::string fileName, sorting::TextEncoding encoding);
     ~PageSortServices() override;
 
     int messageBox(const std::string& text, int style) override;
@@ -26,6 +26,8 @@ public:
 private:
     std::string fileName_;
     sorting::TextEncoding encoding_;
+    std::filesystem::path engineOutput_;  // the sorted file's name as the engine says it
+    std::filesystem::path savedOutput_;   // and as the browser saves it
     progress_design::Schedule schedule_;
     bool progressShown_ = false;
 };

@@ -1,5 +1,10 @@
 // The engine's entry for the page's worker: Sort, as the window's Sort command runs it.
 
+#include "download_name.h"
+#include "messages.h"
+#include "page_calls.h"
+#include "page_error.h"
+#include "page_protocol.h"
 #include "page_sort_services.h"
 #include "sort_command.h"
 #include "typed_name.h"
@@ -18,20 +23,36 @@ const char* nameOf(sorting::SortOutcome outcome) {
     }
     return "Failed";
 }
-}  // namespace
 
-// How Text1's text names the file: as typed, as the chosen file's name, or not at all.
-enum Shown { invitation = 0, typedName = 1, chosenName = 2 };
+// A page cannot open a path: it takes a file from Browse or a drop, and says so.
+constexpr const char* kChooseFileFirst =
+    "No file has been chosen yet. Press Browse to choose the text file to sort, or drop it onto this page.";
+
+std::filesystem::path pathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+}  // namespace
 
 // `shown`: what Text1 shows (UTF-8), which names the file to sort: a typed name is cleaned as the
 // desktop cleans it, a chosen one taken as it is, and the untouched invitation names none.
-// `japanese`: an unmarked file is in code page 932, not UTF-8.
+// `how`: a page::Shown. `japanese`: an unmarked file is in code page 932, not UTF-8.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sortFile(const char* shown, int how, int japanese) {
-    const std::string name = how == chosenName ? std::string(shown)
-                             : how == typedName ? typed_name::cleaned(shown)
-                                                : std::string();
+    const auto shownAs = static_cast<page::Shown>(how);
+    const std::string name = shownAs == page::Shown::chosen ? std::string(shown)
+                             : shownAs == page::Shown::typed ? typed_name::cleaned(shown)
+                                                             : std::string();
     page::PageSortServices services(name, japanese != 0 ? sorting::TextEncoding::shiftJis() : sorting::TextEncoding::utf8());
+    if (name.empty()) {
+        services.messageBox(kChooseFileFirst, sorting::kOkOnly);
+        return nameOf(sorting::SortOutcome::NoFileChosen);
+    }
+    // What the page knows before the first question (no room for the sorted file) it says first.
+    if (shownAs == page::Shown::chosen) {
+        if (const std::error_code error = page::errorOf(page_output_open())) {
+            const std::string saved = page::downloadName(sorting::outputNameFor(pathOf(name)).filename().string());
+            services.messageBox(sorting::messages::outputCannotBeCreated(pathOf(saved), error.message()), sorting::kOkOnly);
+            return nameOf(sorting::SortOutcome::Failed);
+        }
+    }
     sorting::SortOptions options;
     options.threads = 1;  // the worker is one thread, and the page's files answer on it alone
-    return nameOf(sorting::runSortCommand(std::filesystem::path(std::u8string(name.begin(), name.end())), services, options));
+    return nameOf(sorting::runSortCommand(pathOf(name), services, options));
 }

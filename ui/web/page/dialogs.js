@@ -1,13 +1,9 @@
 // The modal windows over Form1: the message boxes the sort shows, and the progress window of a
 // long sort. Each is a <dialog> shown with showModal(), so Form1 takes no input under it.
 
-const kTitle = 'Sort Sources';
+import { Answer, BoxStyle } from './protocol.js';
 
-// Message box styles and answers, with the values of the Windows message box.
-export const kOkOnly = 0;
-export const kOkCancelQuestion = 33;
-export const kAnswerOk = 1;
-export const kAnswerCancel = 2;
+const kTitle = 'Sort Sources';
 
 let boxesShown = 0;
 
@@ -26,8 +22,8 @@ function ignoreHeldEnter(event) {
 // Shows a message box captioned with the program's title and resolves to the answer. Esc answers
 // Cancel, or OK where OK is the only button; so does the browser closing the box on its own.
 export function showMessageBox(text, style) {
-  const question = style === kOkCancelQuestion;
-  const escapeAnswer = question ? kAnswerCancel : kAnswerOk;
+  const question = style === BoxStyle.okCancelQuestion;
+  const escapeAnswer = question ? Answer.cancel : Answer.ok;
   const id = `messageBox${++boxesShown}`;
 
   const box = element('dialog', 'message-box');
@@ -67,8 +63,8 @@ export function showMessageBox(text, style) {
       box.remove();
       resolve(value);
     };
-    ok.addEventListener('click', () => answer(kAnswerOk));
-    cancel?.addEventListener('click', () => answer(kAnswerCancel));
+    ok.addEventListener('click', () => answer(Answer.ok));
+    cancel?.addEventListener('click', () => answer(Answer.cancel));
     box.addEventListener('cancel', (event) => {
       event.preventDefault();
       answer(escapeAnswer);

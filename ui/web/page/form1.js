@@ -2,6 +2,7 @@
 // then Sort; Cancel (or Esc) ends the program. While a Sort runs, Form1 takes no input.
 
 import { ProgressWindow } from './dialogs.js';
+import { Shown } from './protocol.js';
 import { SortSession } from './sort-session.js';
 
 const kTextFiles = { description: 'テキストファイル (*.txt)', accept: { 'text/plain': ['.txt'] } };
@@ -69,7 +70,8 @@ async function sort() {
   const typed = text1.value;
   // What Text1 shows is what Sort takes: a chosen file only while its name is still shown.
   const file = chosen !== null && typed === chosen.file.name ? chosen.file : null;
-  await session.sort({ typed, untouched: !edited && typed === invitation, file });
+  const shown = file !== null ? Shown.chosen : !edited && typed === invitation ? Shown.invitation : Shown.typed;
+  await session.sort({ typed, shown, file });
   if (ended) {
     session.close();
     return;

@@ -1,22 +1,21 @@
 // The sort worker, and the conversation one Sort is with it: the worker runs the engine and asks;
-// this side shows what it asks for and answers through the sort's shared control words, on which
-// the worker waits. Owns the worker and the Sort in progress; there is at most one of each, and
-// a Sort in progress always has its control words.
+// this side shows what it asks for and answers, through the sort's shared control words where the
+// browser gives the page shared memory, else through the page's service worker, which holds the
+// worker's request for the answer until it has it. Owns the worker and the Sort in progress;
+// there is at most one of each, and a Sort in progress always has its way of answering.
 
-import { kOkOnly, showMessageBox } from './dialogs.js';
+import { showMessageBox } from './dialogs.js';
+import { BoxStyle, Control, Delivery, Kind, Waiting } from './protocol.js';
 
 const kWorkerScript = 'sort-worker.js';
+// How long Sort waits for the page's service worker to take the page over, as it does at the
+// page's first visit, where the browser gives no shared memory.
+const kRelayStartMs = 30_000;
 
-// The control words: [0] 1 once an answer is given, [1] the answer, [2] 1 once the user stopped the sort.
-const kGiven = 0;
-const kAnswer = 1;
-const kStopAsked = 2;
-const kDelivered = 1;
-const kNotDelivered = 2;
-
-const kNotIsolated =
-  'Sorting needs this page to be isolated from other sites, and the browser has not isolated it.\r\n' +
-  'Reload the page. Where that does not help, open it from a server that sends the headers ' +
+const kNoWayToWait =
+  'Sorting needs a way to wait for your answers to its questions, and this browser gives the page none: ' +
+  'it has no shared memory (SharedArrayBuffer) for it, and the page\'s service worker is not running.\r\n' +
+  'Reload the page. Where that does not help, open it over HTTPS from a server that sends the headers ' +
   'Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp.';
 
 // Lines are counted in the encoding a file without a byte-order mark is taken to be in: on a
@@ -25,20 +24,72 @@ function systemEncoding() {
   return (navigator.language || '').toLowerCase().startsWith('ja') ? 'cp932' : 'utf-8';
 }
 
-function answer(control, value) {
-  Atomics.store(control, kAnswer, value);
-  Atomics.store(control, kGiven, 1);
-  Atomics.notify(control, kGiven);
+function sharedMemory() {
+  return globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
 }
 
-// Hands the sorted file, complete in the origin-private file system, to the user as a download.
-async function deliver(stored, name) {
-  const folder = await navigator.storage.getDirectory();
-  const file = await (await folder.getFileHandle(stored)).getFile();
+// The service worker that controls the page, once it does, or null after kRelayStartMs.
+async function relay() {
+  const workers = navigator.serviceWorker;
+  if (!workers) return null;
+  if (workers.controller) return workers.controller;
+  const taken = new Promise((resolve) => workers.addEventListener('controllerchange', resolve, { once: true }));
+  await Promise.race([taken, new Promise((resolve) => setTimeout(resolve, kRelayStartMs))]);
+  return workers.controller;
+}
+
+// The page's side of one Sort's answers: on shared control words, or posted to the service worker.
+class SharedAnswers {
+  waiting = Waiting.shared;
+
+  constructor() {
+    this.control = new SharedArrayBuffer(Control.words * Int32Array.BYTES_PER_ELEMENT);
+    this.words = new Int32Array(this.control);
+  }
+
+  answer(message, value) {
+    Atomics.store(this.words, Control.answer, value);
+    Atomics.store(this.words, Control.given, 1);
+    Atomics.notify(this.words, Control.given);
+  }
+
+  stop() {
+    Atomics.store(this.words, Control.stopAsked, 1);
+  }
+}
+
+let jobsStarted = 0;
+
+class RelayedAnswers {
+  waiting = Waiting.relay;
+  control = null;
+
+  constructor(serviceWorker) {
+    this.serviceWorker = serviceWorker;
+    this.job = `${Date.now()}-${++jobsStarted}`;
+  }
+
+  answer(message, value) {
+    this.serviceWorker.postMessage({ relay: 'answer', id: message.answerId, value });
+  }
+
+  stop() {
+    this.serviceWorker.postMessage({ relay: 'stop', job: this.job });
+  }
+}
+
+// Hands the sorted file, complete in the origin-private file system or as the worker's Blob, to
+// the user as a download.
+async function deliver(message) {
+  let file = message.blob;
+  if (!file) {
+    const folder = await navigator.storage.getDirectory();
+    file = await (await folder.getFileHandle(message.stored)).getFile();
+  }
   const address = URL.createObjectURL(file);
   const link = document.createElement('a');
   link.href = address;
-  link.download = name;
+  link.download = message.name;
   link.hidden = true;
   document.body.append(link);
   link.click();
@@ -52,7 +103,8 @@ export class SortSession {
   #onEnd;
   #worker = null;
   #ready = false;
-  #sort = null;  // {control, message (until posted), finish}
+  #controlled = false;  // the worker was started under the page's service worker
+  #sort = null;  // {answers, message (until posted), finish}
 
   // `progress` is the ProgressWindow; `onEnd` is called when the sort ends the program.
   constructor(progress, onEnd) {
@@ -61,18 +113,34 @@ export class SortSession {
     this.#start();
   }
 
-  // Runs Sort on what Form1 shows, and resolves to its outcome once the command has returned:
-  // 'Sorted', 'NoFileChosen', 'InputMissing', 'Stopped' or 'Failed'.
-  async sort({ typed, untouched, file }) {
+  // Runs Sort on what Form1 shows (`shown`, a Shown), and resolves to its outcome once the
+  // command has returned: 'Sorted', 'NoFileChosen', 'InputMissing', 'Stopped' or 'Failed'.
+  async sort({ typed, shown, file }) {
     if (this.#sort !== null) return 'Failed';
-    if (!globalThis.crossOriginIsolated || typeof SharedArrayBuffer !== 'function') {
-      await showMessageBox(kNotIsolated, kOkOnly);
+    this.#sort = { finish: null };  // taken while the way of answering is found
+    let answers = null;
+    if (sharedMemory()) {
+      answers = new SharedAnswers();
+    } else {
+      const serviceWorker = await relay();
+      if (serviceWorker !== null) answers = new RelayedAnswers(serviceWorker);
+    }
+    if (answers === null) {
+      await showMessageBox(kNoWayToWait, BoxStyle.okOnly);
+      this.#sort = null;
       return 'Failed';
     }
-    const control = new SharedArrayBuffer(4 * Int32Array.BYTES_PER_ELEMENT);
-    const message = { kind: 'sort', typed, untouched, file, encoding: systemEncoding(), control };
+    // A worker started before the service worker took the page over would ask past it.
+    if (answers.waiting === Waiting.relay && this.#worker !== null && !this.#controlled) {
+      this.#worker.terminate();
+      this.#worker = null;
+    }
+    const message = {
+      kind: Kind.sort, typed, shown, file, encoding: systemEncoding(),
+      waiting: answers.waiting, control: answers.control, job: answers.job,
+    };
     return new Promise((finish) => {
-      this.#sort = { control: new Int32Array(control), message, finish };
+      this.#sort = { answers, message, finish };
       if (this.#worker === null) this.#start();
       this.#postWhenReady();
     });
@@ -86,8 +154,9 @@ export class SortSession {
   }
 
   #start() {
-    const worker = new Worker(kWorkerScript);
+    const worker = new Worker(kWorkerScript, { type: 'module' });
     this.#worker = worker;
+    this.#controlled = Boolean(navigator.serviceWorker?.controller);
     this.#ready = false;
     worker.addEventListener('message', (event) => {
       if (worker === this.#worker) this.#receive(event.data);
@@ -108,37 +177,35 @@ export class SortSession {
   }
 
   #receive(message) {
-    if (message?.kind === 'ready') {
+    if (message?.kind === Kind.ready) {
       this.#ready = true;
       this.#postWhenReady();
       return;
     }
-    if (message?.kind === 'end') {
+    if (message?.kind === Kind.end) {
       this.#onEnd();
       return;
     }
     const sort = this.#sort;
-    if (sort === null) return;  // nothing to answer: only a Sort asks
+    if (sort?.answers === undefined) return;  // nothing to answer: only a Sort asks
+    const { answers } = sort;
     switch (message?.kind) {
-      case 'messageBox':
-        showMessageBox(message.text, message.style).then((given) => answer(sort.control, given));
+      case Kind.messageBox:
+        showMessageBox(message.text, message.style).then((given) => answers.answer(message, given));
         break;
-      case 'progress':
-        this.#progress.show(message.text, message.step, () => {
-          Atomics.store(sort.control, kStopAsked, 1);
-          Atomics.notify(sort.control, kStopAsked);
-        });
+      case Kind.progress:
+        this.#progress.show(message.text, message.step, () => answers.stop());
         break;
-      case 'progressClose':
+      case Kind.progressClose:
         this.#progress.close();
         break;
-      case 'deliver':
-        deliver(message.stored, message.name).then(
-          () => answer(sort.control, kDelivered),
-          () => answer(sort.control, kNotDelivered),
+      case Kind.deliver:
+        deliver(message).then(
+          () => answers.answer(message, Delivery.delivered),
+          () => answers.answer(message, Delivery.notDelivered),
         );
         break;
-      case 'finished':
+      case Kind.finished:
         this.#progress.close();
         this.#sort = null;
         sort.finish(message.outcome);
@@ -160,6 +227,6 @@ export class SortSession {
     if (wasReady) this.#start();
     const what = wasReady ? 'The sort stopped on an error' : 'The sort engine could not be loaded';
     const text = reason ? `${what}:\r\n${reason}` : `${what}.`;
-    showMessageBox(text, kOkOnly).then(() => sort?.finish('Failed'));
+    showMessageBox(text, BoxStyle.okOnly).then(() => sort?.finish?.('Failed'));
   }
 }

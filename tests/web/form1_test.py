@@ -1,21 +1,24 @@
-"""Form1 of the browser page in Chromium, as a user meets it: its layout and keys, choosing a file,
+"""Form1 of the browser page in Chromium and WebKitGTK (form1_page.py says how), as a user meets it: its layout and keys, choosing a file,
 the questions and messages of a sort, the progress window, the downloaded file and the page's storage.
 """
+import json
+import os
 import pathlib
 import tempfile
 import time
 import unittest
+import urllib.request
 
 from selenium.webdriver.common.keys import Keys
 
-from form1_page import PageTestCase
+from form1_page import BROWSER, PageTestCase, without_isolates
 
 CAPTION = "Sort sorces in descending order"
 LABEL = ("Enter the full path to the text file to sort in descending order of the number of source word, phrase or "
          "sentence characters:")
 INVITATION = "Enter or browse a file name to sort"
 ENDED = "Sort Sources has ended. Reload the page to start it again."
-CHOOSE_FIRST = "No file has been chosen yet. Press Browse to choose the text file to sort, or enter its full path."
+CHOOSE_FIRST = "No file has been chosen yet. Press Browse to choose the text file to sort, or drop it onto this page."
 
 # A glossary whose lines come out in another order, with lines that begin with a TAB or have none.
 GLOSSARY = (b"a\tone\r\n"
@@ -325,6 +328,9 @@ class FileChangedAfterItWasChosen(PageTestCase):
     def test_a_file_rewritten_after_it_was_chosen_is_not_sorted_and_sort_works_again(self):
         path = self.write_file("glossary.txt", GLOSSARY)
         self.choose_in_file_input(path)
+        # Saved again a moment later, as a user does: WebKit tells a file changed by its time alone,
+        # in whole seconds, and reads one changed within the same second as it now is.
+        time.sleep(1.1)
         path.write_bytes(b"z\tchanged since it was chosen\r\n")
         self.sort()
         self.assertEqual(self.message(), {
@@ -551,10 +557,6 @@ class AccessibilityTree(LongSortTestCase):
         self.sort_has_returned()
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 class InstallsAsAnApp(PageTestCase):
     def test_the_app_manifest_names_the_program_with_its_icon_and_has_no_errors(self):
         manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
@@ -572,3 +574,143 @@ class WorksOffline(GlossaryTestCase):
         self.assertTrue(self.script("return crossOriginIsolated"))
         self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
         self.sort_glossary_answering_ok()
+
+
+# Names a browser changes as it saves a download, and the name it saves each sorted file under,
+# which the closing message names too.
+NAMES_AS_SAVED = [
+    ("ReservedCharacters", "a<b>c.txt", "a_b_c_sorted.txt"),
+    ("MoreReservedCharacters", 'q"u:o|t?e*.txt', "q_u_o_t_e__sorted.txt"),
+    ("RightToLeftOverride", "rtl\u202etxt.exe.txt", "rtl_txt.exe_sorted.txt"),
+    ("IsolatesAndMarks", "he\u2067ll\u200fo.txt", "he_ll_o_sorted.txt"),
+]
+
+
+class NamesAsSaved(PageTestCase):
+    def test_the_closing_message_names_the_file_as_the_browser_saved_it(self):
+        for case, chosen, saved in NAMES_AS_SAVED:
+            with self.subTest(case=case):
+                self.open_page()
+                self.choose_in_file_input(self.write_file(chosen, b"a\tone\r\nabc\tthree\r\n"))
+                self.sort()
+                self.assertEqual(without_isolates(self.message()["text"]), f"{saved} was successfully sorted and saved.")
+                self.answer("OK")
+                self.assertEqual(self.downloaded(saved), b"abc\tthree\r\na\tone\r\n")
+
+
+# The headers every response of the page carries, from its server and from its service worker.
+PAGE_HEADERS = {
+    "Cross-Origin-Opener-Policy": "same-origin",
+    "Cross-Origin-Embedder-Policy": "require-corp",
+    "Content-Security-Policy": ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; "
+                                "base-uri 'none'; frame-ancestors 'none'; form-action 'none'"),
+    "Referrer-Policy": "no-referrer",
+    "X-Content-Type-Options": "nosniff",
+}
+
+HEADERS_OF = """
+const done = arguments[arguments.length - 1];
+Promise.all(arguments[0].map(async (name) => {
+  const response = await fetch(name);
+  return [name, Object.fromEntries(arguments[1].map((header) => [header, response.headers.get(header)]))];
+})).then((all) => done(JSON.stringify(Object.fromEntries(all))), (failure) => done(String(failure)));
+"""
+
+# What runs of a script the page did not load from its own site.
+FOREIGN_SCRIPTS = """
+const done = arguments[arguments.length - 1];
+window.inlineRan = false;
+const inline = document.createElement('script');
+inline.textContent = 'window.inlineRan = true;';
+document.head.append(inline);
+const other = document.createElement('script');
+other.src = 'data:text/javascript,window.dataRan=true';
+document.head.append(other);
+setTimeout(() => done({ inline: window.inlineRan, data: window.dataRan === true }), 500);
+"""
+
+SERVED_FILES = ["./", "form1.js", "sort-worker.js", "sort-engine.wasm", "offline.js"]
+
+
+class ServedSafely(PageTestCase):
+    def test_the_server_sends_the_pages_headers_with_every_file(self):
+        for name in SERVED_FILES:
+            with urllib.request.urlopen(self.address + name.lstrip("./")) as response:
+                headers = {header: response.headers.get(header) for header in PAGE_HEADERS}
+            self.assertEqual(headers, PAGE_HEADERS, name)
+
+    def test_no_script_runs_but_the_pages_own(self):
+        self.assertEqual(self.driver.execute_async_script(FOREIGN_SCRIPTS), {"inline": False, "data": False})
+
+
+class OfflineCopyServedSafely(PageTestCase):
+    def test_the_offline_copy_is_served_with_the_same_headers(self):
+        self.wait_until(lambda: self.script("return navigator.serviceWorker.controller !== null"),
+                        "the page's service worker serves it")
+        self._server.close()  # what the page now gets, it gets from its service worker
+        kept = json.loads(self.driver.execute_async_script(HEADERS_OF, SERVED_FILES[:-1], list(PAGE_HEADERS)))
+        self.assertEqual(kept, {name: PAGE_HEADERS for name in SERVED_FILES[:-1]})
+
+
+def write_sparse_file(path, size):
+    with open(path, "wb") as out:
+        out.truncate(size)
+    return path
+
+
+@unittest.skipUnless(BROWSER == "webkitgtk", "only a browser without storage for the page makes the file in memory")
+class FileTooLargeForMemory(PageTestCase):
+    def test_a_file_larger_than_memory_may_hold_is_refused_before_anything_is_asked(self):
+        # Holes only: its size is all the page reads of it before it refuses it.
+        self.choose_in_file_input(write_sparse_file(self.folder / "huge.txt", (1 << 30) + 1))
+        self.sort()
+        self.assertEqual(without_isolates(self.message()["text"]),
+                         "huge_sorted.txt\n"
+                         "could not be created: this browser gives the page no storage for it, and keeps a sorted file "
+                         "of at most 1024 MiB in memory.\n"
+                         "Nothing was saved, and no file was changed.")
+        self.answer("OK")
+        self.sort_has_returned()
+        self.assert_nothing_downloaded()
+
+
+# The contrast of a text's colour on its background, as WCAG reckons it, for two CSS rgb() colours.
+CONTRAST = """
+const luminance = (css) => {
+  const [r, g, b] = css.match(/[\\d.]+/g).slice(0, 3).map((v) => Number(v) / 255)
+    .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const [a, b] = [luminance(arguments[0]), luminance(arguments[1])];
+return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+"""
+
+SELECTION_COLOURS = """
+const style = getComputedStyle(document.getElementById('Text1'), '::selection');
+return [style.color, style.backgroundColor];
+"""
+
+
+class Everyone(PageTestCase):
+    def test_with_a_touch_screen_every_button_is_at_least_24_px_square(self):
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.open_page()
+        for view in ((1024, 768), (390, 844)):
+            with self.subTest(view=view):
+                self.driver.set_window_size(*view)
+                for id in ("Command1", "Command2", "Command3"):
+                    width, height = self.script("const box = document.getElementById(arguments[0]).getBoundingClientRect();"
+                                                "return [box.width, box.height];", id)
+                    self.assertGreaterEqual(min(width, height), 24, f"{id} is {width} by {height}")
+
+    def test_selected_text_is_at_least_4_5_to_1_in_light_and_dark_mode(self):
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme=scheme):
+                self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                            {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                text, background = self.script(SELECTION_COLOURS)
+                self.assertGreaterEqual(self.script(CONTRAST, text, background), 4.5, (text, background))
+
+
+if __name__ == "__main__":
+    unittest.main()
