@@ -5,6 +5,7 @@
 #include "form1.h"
 #include "message_box.h"
 #include "messages.h"
+#include "obey_file_permissions.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -660,6 +661,85 @@ private slots:
                                     .arg(drawn[0].second)
                                     .arg(drawn[1].first)
                                     .arg(drawn[1].second)));
+        }
+    }
+
+    // A folder named as the input is told as a folder, and the window stays, every file as it was.
+    void aFolderIsToldAsAFolder() {
+        const TemporaryFolder folder;
+        const auto named = folder.path() / "terms.txt";
+        std::filesystem::create_directory(named);
+        typePath(named);
+        const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(seen[0].text, shown(sorting::messages::displayName(named) + "\r\nis a folder, not a file, so it cannot be sorted."));
+        QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(form->isVisible());
+        QCOMPARE(folder.entries(), std::vector<std::string>{"terms.txt"});
+    }
+
+    // What cannot be saved is told before any question, and nothing is asked or changed.
+    void anOutputThatCannotBeSavedIsToldBeforeAnyQuestion() {
+        using std::filesystem::perms;
+        struct Case {
+            const char* name;
+            bool oldOutput;  // a read-only g_sorted.txt is there; otherwise the folder takes no new files
+        };
+        for (const Case& c : {Case{"read-only old output", true}, Case{"folder closed to new files", false}}) {
+            init();
+            const TemporaryFolder folder;
+            const auto input = folder.write("g.txt", "no tab\r\nab\tx\r\n");
+            const auto output = folder.path() / "g_sorted.txt";
+            if (c.oldOutput) {
+                folder.write("g_sorted.txt", "the earlier sorted file\r\n");
+                std::filesystem::permissions(output, perms::owner_write | perms::group_write | perms::others_write,
+                                             std::filesystem::perm_options::remove);
+            } else {
+                std::filesystem::permissions(folder.path(), perms::owner_read | perms::owner_exec);
+            }
+            typePath(input);
+            std::vector<Seen> seen;
+            {
+                testing_support::ObeyFilePermissions obey;
+                if (!obey.effective()) QSKIP("cannot give up the right to write every file");
+                seen = sortAnswering({QMessageBox::Ok, QMessageBox::Ok});
+            }
+            std::filesystem::permissions(folder.path(), perms::owner_all);
+            const QString expected = c.oldOutput ? shown(sorting::messages::outputIsReadOnly(output))
+                                                 : shown(sorting::messages::outputCannotBeCreated(output, "Permission denied"));
+            QVERIFY2(!seen.empty() && seen[0].text == expected, c.name);
+            QVERIFY2(seen.size() == 1, qPrintable(QStringLiteral("%1: then %2").arg(c.name, seen.back().text)));
+            QVERIFY2(form->isVisible(), c.name);
+            QVERIFY2(folder.entries() == (c.oldOutput ? std::vector<std::string>{"g.txt", "g_sorted.txt"} : std::vector<std::string>{"g.txt"}), c.name);
+            if (c.oldOutput) QCOMPARE(readBytes(output), std::string("the earlier sorted file\r\n"));
+        }
+    }
+
+    // A control character in a line without a TAB shows in its question as its visible picture
+    // (U+2400 and on), with the rest of the line and the sentence whole; the line is saved as it is.
+    void aControlCharacterShowsAsItsPictureInTheQuestion() {
+        struct Case {
+            const char* name;
+            std::string line, shownAs;
+        };
+        const Case cases[] = {
+            {"NUL", std::string("abc\0def after NUL, no tab here", 30), "abc\xE2\x90\x80" "def after NUL, no tab here"},
+            {"start of heading", "a\x01" "b", "a\xE2\x90\x81" "b"},
+            {"escape", "\x1B[31mred", "\xE2\x90\x9B[31mred"},
+            {"unit separator at the end", "end\x1F", "end\xE2\x90\x9F"},
+        };
+        for (const Case& c : cases) {
+            init();
+            const TemporaryFolder folder;
+            typePath(folder.write("g.txt", "ab\tx\r\n" + c.line + "\r\n"));
+            std::vector<Seen> seen;
+            ModalScript sort({answer(QMessageBox::Ok, &seen), answer(QMessageBox::Ok, &seen)});
+            auto* sortButton = control<QPushButton>("Command2");
+            runProgramLoop([sortButton] { sortButton->click(); });
+            QVERIFY2(!seen.empty(), c.name);
+            QVERIFY2(seen[0].text == questionFor(c.shownAs), qPrintable(QStringLiteral("%1: %2").arg(c.name, seen[0].text)));
+            QVERIFY2(readBytes(folder.path() / "g_sorted.txt") == "ab\tx\r\n" + c.line + "\r\n", c.name);
         }
     }
 
