@@ -672,7 +672,7 @@ private slots:
         typePath(named);
         const std::vector<Seen> seen = sortAnswering({QMessageBox::Ok});
         QCOMPARE(seen.size(), std::size_t{1});
-        QCOMPARE(seen[0].text, shown(sorting::messages::displayName(named) + "\r\nis a folder, not a file, so it cannot be sorted."));
+        QCOMPARE(seen[0].text, shown(sorting::messages::inputIsFolder(named)));
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
         QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(form->isVisible());
