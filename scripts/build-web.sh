@@ -12,3 +12,7 @@ emcmake cmake -S "$root" -B "$root/build/web-build" -DCMAKE_BUILD_TYPE=Release -
   -DSORT_SOURCES_WEB_FOLDER="$root/build/web" >/dev/null
 # As many jobs as CMAKE_BUILD_PARALLEL_LEVEL says, else one a processor.
 cmake --build "$root/build/web-build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# The page names its version where the browser sees it: in its manifest, and in the name of its
+# offline copy, so that a new version replaces that copy as a whole.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/web-build/CMakeCache.txt")
+sed -i "s/@PROJECT_VERSION@/$version/g" "$root/build/web/manifest.webmanifest" "$root/build/web/offline.js"

@@ -6,7 +6,7 @@
 // Files come from the network while there is one, so a new version is used as soon as it is
 // published; the copies are for when there is none. A new kCache name drops the old copies.
 
-const kCache = 'sort-sources-1';
+const kCache = 'sort-sources-@PROJECT_VERSION@';
 const kPageFiles = [
   './',
   'index.html',
