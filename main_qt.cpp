@@ -7,7 +7,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Wayland desktops find the program's entry, and so its icon, by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("sort-sources"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.sort_sources.sort_sources"));
     int status = 0;
     {
         Form1 form;

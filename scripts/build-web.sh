@@ -16,8 +16,12 @@ emcmake cmake -S "$root" -B "$root/build/web-build" -DCMAKE_BUILD_TYPE=Release -
 cmake --build "$root/build/web-build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 web="$root/build/web"
+# The page names its version where the browser sees it: in its manifest, and in the name of its
+# offline copy, which is one build as a whole (the version and a digest of the build's files), so
+# that a new build replaces that copy whole.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/web-build/CMakeCache.txt")
+sed -i "s/@PROJECT_VERSION@/$version/g" "$web/manifest.webmanifest"
 if [ -z "${SORT_SOURCES_BUILD:-}" ]; then
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/web-build/CMakeCache.txt")
   digest=$(cd "$web" && find . -type f ! -name offline.js -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -c1-12)
   SORT_SOURCES_BUILD="$version-$digest"
 fi

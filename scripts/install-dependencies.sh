@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever is missing: with --program only what building and
-# starting the program needs, with --web what building and serving the browser page needs,
-# otherwise everything the tests need too. Runs apt-get as root (through sudo when not root).
+# starting the program needs, with --web what building and serving the browser page needs, with
+# --release what making a release and trying its artifacts needs, otherwise everything the tests
+# need too. Runs apt-get as root (through sudo when not root).
 set -euo pipefail
 
 program=(cmake make g++ pkg-config qt6-base-dev qt6-wayland libgl-dev fonts-noto-cjk xvfb xauth)
 web=(cmake make emscripten nodejs python3)
+release=(git mingw-w64 nsis dpkg-dev zip unzip lintian wine wine64 xvfb xdotool x11-utils
+         chromium chromium-driver python3-selenium)
 tests=(libgtest-dev googletest clang libclang-rt-14-dev mingw-w64 wine wine64 locales
        desktop-file-utils appstream dpkg-dev xdotool x11-utils weston nsis binutils
        chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver)
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;
   --web) packages=("${web[@]}") ;;
-  *) packages=("${program[@]}" "${web[@]}" "${tests[@]}") ;;
+  --release) packages=("${program[@]}" "${web[@]}" "${release[@]}") ;;
+  *) packages=("${program[@]}" "${web[@]}" "${release[@]}" "${tests[@]}") ;;
 esac
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -3,7 +3,8 @@
 # runs every test: engine, window, page (headless Chromium and Firefox ESR, WebKitGTK on Xvfb) and
 # benchmark smoke tests on Linux; the engine tests compiled to WebAssembly under Node; the engine tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and under ThreadSanitizer; the fuzzer for a
-# bounded time; the engine and window tests of the Windows build under Wine.
+# bounded time; the engine and window tests of the Windows build under Wine; then a release made
+# from the work tree (scripts/release.sh), each of its artifacts tried as a user would.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -55,5 +56,9 @@ endWine() { WINEPREFIX="$SORT_SOURCES_WINEPREFIX" wineserver -k 2>/dev/null || t
 trap endWine EXIT
 # Every Wine process of the run shares one virtual screen, wide enough for Form1 in a large font.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build/windows" --output-on-failure
+
+step "The release, from the work tree's tracked files, into build/release; each artifact tried as a user would"
+rm -rf "$build/release"
+"$root/scripts/release.sh" --uncommitted --into "$build/release"
 
 step "All tests passed. The Windows program is $build/windows/ui/win32/SortSources.exe"

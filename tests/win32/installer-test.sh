@@ -3,9 +3,9 @@
 # installed silently twice (one entry stays), its files, shortcut and entry checked, the
 # installed program started until Form1 shows, then uninstalled silently, leaving the user's
 # folders and the list of installed apps as they were before, the user's own files among them.
-# Takes the Windows build folder; needs a display (Xvfb).
+# Takes the Windows build folder, whose installer cpack makes, or an installer made already and
+# the program it must install (a release's); needs a display (Xvfb).
 set -euo pipefail
-build=$1
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 program_pid=
@@ -19,8 +19,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Waits up to 30 s for a condition, given as a command.
 waitFor() { for _ in $(seq 1 60); do if "$@"; then return 0; fi; sleep 0.5; done; return 1; }
 
-(cd "$build" && cpack -G NSIS -B "$work/package" >/dev/null)
-installer=$(ls "$work"/package/SortSources-*-setup.exe)
+if [ $# -eq 2 ]; then
+  installer=$(realpath "$1") built=$(realpath "$2")
+else
+  (cd "$1" && cpack -G NSIS -B "$work/package" >/dev/null)
+  installer=$(ls "$work"/package/SortSources-*-setup.exe) built="$1/ui/win32/SortSources.exe"
+fi
 wineboot --init >/dev/null 2>&1
 windowsFolder() { winepath -u "$(wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
 programs="$(windowsFolder LOCALAPPDATA)/Programs/Sort Sources"
@@ -47,7 +51,8 @@ wine "$installer" /S
 wine "$installer" /S  # again, as a newer version would be installed over an older one
 [ -f "$programs/SortSources.exe" ] || fail "no SortSources.exe in $programs"
 [ -f "$programs/Uninstall.exe" ] || fail "no uninstaller in $programs"
-cmp -s "$programs/SortSources.exe" "$build/ui/win32/SortSources.exe" || fail "the installed program is not the one built"
+cmp -s "$programs/SortSources.exe" "$built" || fail "the installed program is not the one built"
+[ -f "$programs/LICENSE.txt" ] || fail "no LICENSE.txt beside the program"
 lnk="$startMenu/Sort Sources.lnk"
 [ -f "$lnk" ] || fail "no Start-menu shortcut"
 target=$({ strings "$lnk"; strings -el "$lnk"; } | tr -d '\r')
