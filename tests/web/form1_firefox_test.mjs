@@ -19,7 +19,8 @@ const kTimeout = 30_000;
 
 const kGlossary = 'a\tone\r\nabc\tthree\r\nno tab\r\nab\ttwo\r\n';
 const kGlossarySorted = 'abc\tthree\r\nab\ttwo\r\na\tone\r\nno tab\r\n';
-const kQuestion = 'No tab is found in the line [no tab] which can not be descended. Continue or not?';
+// Names and lines stand apart from the sentence around them, between U+2068 and U+2069.
+const kQuestion = 'No tab is found in the line [\u2068no tab\u2069] which can not be descended. Continue or not?';
 
 // Each control of the design in twips; at 100 %, a CSS pixel is 15 twips.
 const kDesign = {
@@ -162,7 +163,7 @@ test('a file chosen with Browse is asked about, and OK downloads it sorted', asy
   assert.deepEqual(await messageBox(), { caption: 'Sort Sources', text: kQuestion, buttons: ['OK', 'Cancel'] });
   await answer('OK');
   assert.deepEqual(await messageBox(),
-    { caption: 'Sort Sources', text: 'glossary_sorted.txt was successfully sorted and saved.', buttons: ['OK'] });
+    { caption: 'Sort Sources', text: '\u2068glossary_sorted.txt\u2069 was successfully sorted and saved.', buttons: ['OK'] });
   await answer('OK');
   assert.equal(await downloaded('glossary_sorted.txt'), kGlossarySorted);
   await page.waitForFunction(() => document.getElementById('Form1Window') === null, { timeout: kTimeout });

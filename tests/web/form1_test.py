@@ -33,11 +33,19 @@ GLOSSARY_SORTED = (b"abc\tthree\r\n"
                    b"\tbegins with a tab\r\n"
                    b"no tab first\r\n"
                    b"no tab second\r\n")
-GLOSSARY_QUESTIONS = [
-    "No tab is found in the line [no tab first] which can not be descended. Continue or not?",
-    "No tab is found in the line [no tab second] which can not be descended. Continue or not?",
-]
-SORTED_AND_SAVED = "glossary_sorted.txt was successfully sorted and saved."
+
+
+def isolated(text):
+    """A name or a line as every message shows it, set apart from the sentence around it."""
+    return "\u2068" + text + "\u2069"
+
+
+def question(line):
+    return f"No tab is found in the line [{isolated(line)}] which can not be descended. Continue or not?"
+
+
+GLOSSARY_QUESTIONS = [question("no tab first"), question("no tab second")]
+SORTED_AND_SAVED = isolated("glossary_sorted.txt") + " was successfully sorted and saved."
 
 # Each control of the design in twips (1/1440 inch): at 100 %, a CSS pixel is 15 twips.
 DESIGN = {
@@ -287,7 +295,7 @@ class NamesThatAreNoChosenFile(PageTestCase):
         self.sort()
         self.assertEqual(self.message(), {
             "caption": "Sort Sources",
-            "text": "/home/user/glossary.txt\n"
+            "text": isolated("/home/user/glossary.txt") + "\n"
                     "could not be opened: a web page can sort only a file chosen with Browse or dropped onto the "
                     "page, not a name typed into it.\n"
                     "Nothing was saved, and no file was changed.",
@@ -302,7 +310,7 @@ class NamesThatAreNoChosenFile(PageTestCase):
         self.script("document.getElementById('Text1').select()")
         self.keys("other.txt")
         self.sort()
-        self.assertTrue(self.message()["text"].startswith("other.txt\ncould not be opened: a web page can sort only"))
+        self.assertTrue(self.message()["text"].startswith(isolated("other.txt") + "\ncould not be opened: a web page can sort only"))
 
     def test_the_untouched_or_an_empty_name_asks_for_a_file_first(self):
         for shown in ("the untouched invitation", "an emptied text box", "spaces alone"):
@@ -321,7 +329,7 @@ class NamesThatAreNoChosenFile(PageTestCase):
     def test_the_invitation_typed_again_names_a_file_of_that_name(self):
         self.keys(Keys.DELETE, INVITATION)
         self.sort()
-        self.assertTrue(self.message()["text"].startswith(INVITATION + "\ncould not be opened: "))
+        self.assertTrue(self.message()["text"].startswith(isolated(INVITATION) + "\ncould not be opened: "))
 
 
 class FileChangedAfterItWasChosen(PageTestCase):
@@ -335,7 +343,7 @@ class FileChangedAfterItWasChosen(PageTestCase):
         self.sort()
         self.assertEqual(self.message(), {
             "caption": "Sort Sources",
-            "text": "glossary.txt\n"
+            "text": isolated("glossary.txt") + "\n"
                     "could not be read: the browser can no longer read it; it may have been changed, moved or deleted "
                     "since it was chosen. Choose it again.\n"
                     "Nothing was saved, and no file was changed.",
@@ -488,8 +496,7 @@ class JapaneseBrowser(PageTestCase):
         self.assertEqual(self.script("return navigator.language"), "ja")
         self.choose_in_file_input(self.write_file("日本語.txt", SHIFT_JIS))
         self.assertEqual(self.element("Text1").get_property("value"), "日本語.txt")
-        self.sort_answering_ok(["No tab is found in the line [日本語] which can not be descended. Continue or not?"],
-                               "日本語_sorted.txt was successfully sorted and saved.")
+        self.sort_answering_ok([question("日本語")], isolated("日本語_sorted.txt") + " was successfully sorted and saved.")
         # 4 characters before the TAB come before 3.
         self.assertEqual(self.downloaded("日本語_sorted.txt"),
                          b"abcd\ten\r\n\x93\xfa\x96\x7b\x8c\xea\tja\r\n\x93\xfa\x96\x7b\x8c\xea\r\n")
@@ -502,8 +509,7 @@ class EnglishBrowser(PageTestCase):
         self.assertEqual(self.script("return navigator.language"), "en-US")
         self.choose_in_file_input(self.write_file("glossary.txt", SHIFT_JIS))
         # As UTF-8, each byte that does not decode is one character, shown as U+FFFD; 0x7B is "{".
-        self.sort_answering_ok(["No tab is found in the line [\ufffd\ufffd\ufffd{\ufffd\ufffd] which can not be "
-                                "descended. Continue or not?"], SORTED_AND_SAVED)
+        self.sort_answering_ok([question("\ufffd\ufffd\ufffd{\ufffd\ufffd")], SORTED_AND_SAVED)
         # 6 characters before the TAB come before 4: the lines keep their order.
         self.assertEqual(self.downloaded("glossary_sorted.txt"), SHIFT_JIS)
 

@@ -3,7 +3,7 @@
 //
 // The page reads an unmarked file as UTF-8, or as code page 932 where the browser's language is
 // Japanese, and any file by its byte-order mark; so it meets every round of the UTF-8, Shift_JIS
-// and C library (UTF-8) systems, and the marked rounds of the single-byte one. It knows files by
+// and C library (UTF-8) systems, and the rounds of the single-byte one whose mark decides. It knows files by
 // name alone: the messages name glossary.txt and glossary_sorted.txt. The shapes of reading of a
 // round are the engine's options, which the page does not take: it sorts each file as it always does.
 //
@@ -44,9 +44,13 @@ std::optional<std::string> pageEncodingOf(const TableSystem& system, const Gener
         return "utf-8";
     case ModelEncoding::ShiftJis:
         return "cp932";
-    default:
-        if (markOf(round.input) != nullptr) return "utf-8";  // the mark decides, whatever the system's encoding
+    default: {
+        // Where a mark decides (or refuses the file), whatever the system's encoding; 00 00 FE FF
+        // before what is no UTF-32 is no mark, and the system's encoding reads that file.
+        const ModelRun run = modelSort(round.input, system.encoding.model, {});
+        if (run.refused || run.fileEncoding != system.encoding.model) return "utf-8";
         return std::nullopt;
+    }
     }
 }
 
