@@ -33,5 +33,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sortFile(const char* shown, int how,
     page::PageSortServices services(name, japanese != 0 ? sorting::TextEncoding::shiftJis() : sorting::TextEncoding::utf8());
     sorting::SortOptions options;
     options.threads = 1;  // the worker is one thread, and the page's files answer on it alone
+    // The heap takes what is kept back whole at once, and the larger chunks are for a kernel's page
+    // cache, which the stored file is not: the tab keeps the 4 MiB it had.
+    options.keptBackBytes = std::size_t{4} << 20;
     return nameOf(sorting::runSortCommand(std::filesystem::path(std::u8string(name.begin(), name.end())), services, options));
 }
