@@ -5,7 +5,7 @@
 # need too. Runs apt-get as root (through sudo when not root).
 set -euo pipefail
 
-program=(cmake make g++ pkg-config qt6-base-dev qt6-wayland libgl-dev fonts-noto-cjk xvfb xauth)
+program=(cmake make g++ pkg-config qt6-base-dev qt6-wayland libgl-dev fonts-noto-cjk fonts-freefont-ttf xvfb xauth)
 web=(cmake make emscripten nodejs python3)
 release=(git mingw-w64 nsis dpkg-dev zip unzip lintian wine wine64 xvfb xdotool x11-utils
          chromium chromium-driver python3-selenium)
