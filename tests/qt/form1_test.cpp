@@ -703,7 +703,7 @@ private slots:
             {
                 testing_support::ObeyFilePermissions obey;
                 if (!obey.effective()) QSKIP("cannot give up the right to write every file");
-                seen = sortAnswering({QMessageBox::Ok, QMessageBox::Ok});
+                seen = sortAnswering({QMessageBox::Ok});
             }
             std::filesystem::permissions(folder.path(), perms::owner_all);
             const QString expected = c.oldOutput ? shown(sorting::messages::outputIsReadOnly(output))
