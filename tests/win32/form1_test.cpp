@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "form1.h"
+#include "message_box.h"
 #include "progress_window.h"
 #include "text/wide_text.h"
 
@@ -24,7 +25,6 @@ using testing_support::TemporaryFolder;
 
 namespace {
 
-constexpr int kMessageBoxText = 0xFFFF;  // the static control that holds a message box's text
 constexpr int kFileNameBox = 0x47C;      // the file name box of the open-file dialog
 constexpr int kFileTypeBox = 0x470;      // its list of file types
 
