@@ -18,6 +18,21 @@ namespace {
 constexpr int kIcon = 0x11;
 // Beyond this many characters the text is given the widest room without measuring it first.
 constexpr std::size_t kMeasuredAtMost = 8192;
+// The system's edit control takes minutes to wrap a paragraph of tens of thousands of characters
+// (one long line without a TAB): a text with a paragraph this long keeps each on one line, and
+// the box scrolls both ways.
+constexpr std::size_t kWrappedAtMost = 4096;
+
+bool hasLongParagraph(const std::wstring& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        if (end - start > kWrappedAtMost) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 // An edit control ends its text at a NUL: a NUL the text carries shows as its visible picture.
 std::wstring shownText(const std::string& utf8) {
@@ -31,7 +46,7 @@ std::wstring shownText(const std::string& utf8) {
 class MessageBoxWindow {
 public:
     MessageBoxWindow(HWND owner, std::wstring text, bool question)
-        : owner_(owner), text_(std::move(text)), question_(question) {}
+        : owner_(owner), text_(std::move(text)), question_(question), unwrapped_(hasLongParagraph(text_)) {}
     ~MessageBoxWindow() {
         if (window_ != nullptr) DestroyWindow(window_);
         DeleteObject(font_);
@@ -55,6 +70,7 @@ private:
     HWND owner_;
     std::wstring text_;
     bool question_;
+    bool unwrapped_;  // each paragraph on one line, scrolling sideways
     HWND window_ = nullptr;
     HWND textBox_ = nullptr;
     HFONT font_ = nullptr;
@@ -151,7 +167,8 @@ HWND MessageBoxWindow::createTextBox(bool scrolls) {
     HWND previous = textBox_;
     const HWND box = CreateWindowExW(0, L"EDIT", nullptr,
                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY |
-                                         (scrolls ? WS_VSCROLL : 0),
+                                         (unwrapped_ ? WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL
+                                                     : (scrolls ? WS_VSCROLL : 0)),
                                      0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxText)),
                                      GetModuleHandleW(nullptr), nullptr);
     if (previous != nullptr) {
@@ -222,14 +239,21 @@ void MessageBoxWindow::layOut(UINT dpi, const RECT* suggested) {
         return static_cast<int>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
     };
     const bool focusInText = GetFocus() == textBox_;
-    bool scrolls = (GetWindowLongPtrW(textBox_, GWL_STYLE) & WS_VSCROLL) != 0;
+    bool scrolls = !unwrapped_ && (GetWindowLongPtrW(textBox_, GWL_STYLE) & WS_VSCROLL) != 0;
     if (scrolls) {
         textBox_ = createTextBox(false);
         SendMessageW(textBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         scrolls = false;
     }
-    int textHeight = linesAt(textBox_, textWidth) * lineHeight;
-    if (textHeight > maxHeight) {
+    int textHeight = 0;
+    if (unwrapped_) {
+        textWidth = maxWidth + scrollBar;
+        const int sideways = GetSystemMetricsForDpi(SM_CYHSCROLL, dpi);
+        textHeight = std::min(maxHeight, linesAt(textBox_, textWidth) * lineHeight + sideways);
+    } else {
+        textHeight = linesAt(textBox_, textWidth) * lineHeight;
+    }
+    if (!unwrapped_ && textHeight > maxHeight) {
         textBox_ = createTextBox(true);
         SendMessageW(textBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         textWidth += scrollBar;
