@@ -3,7 +3,9 @@
 // with its own buttons.
 
 #include "engine_fixture.h"
+#include "messages.h"
 #include "form1.h"
+#include "message_box.h"
 #include "progress_window.h"
 #include "platform/wide_text.h"
 
@@ -24,7 +26,6 @@ using testing_support::TemporaryFolder;
 
 namespace {
 
-constexpr int kMessageBoxText = 0xFFFF;  // the static control that holds a message box's text
 constexpr int kFileNameBox = 0x47C;      // the file name box of the open-file dialog
 constexpr int kFileTypeBox = 0x470;      // its list of file types
 
@@ -165,8 +166,8 @@ protected:
 };
 
 std::wstring wide(const std::filesystem::path& p) { return p.wstring(); }
-// A name as a message shows it, set apart from the sentence around it.
-std::wstring shownName(const std::filesystem::path& p) { return L"\u2068" + p.wstring() + L"\u2069"; }
+// A file's name as a message shows it.
+std::wstring nameShown(const std::filesystem::path& p) { return sorting::widen(sorting::messages::displayName(p)); }
 
 }  // namespace
 
@@ -351,7 +352,7 @@ TEST_F(Form1Window, SortWithAQuestionAnsweredOkThenTheProgramEnds) {
     EXPECT_EQ(seen[0].caption, L"Sort Sources");
     EXPECT_EQ(seen[0].text, L"No tab is found in the line [\u2068no tab\u2069] which can not be descended. Continue or not?");
     EXPECT_TRUE(seen[0].hasCancel);
-    EXPECT_EQ(seen[1].text, shownName(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[1].text, nameShown(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_FALSE(seen[1].hasCancel);
     EXPECT_EQ(form.window(), nullptr);
     EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), "abcd\ty\r\nab\tx\r\nno tab\r\n");
@@ -375,7 +376,7 @@ TEST_F(Form1Window, AbsentInputIsReported) {
     script.stopWhenDone();
     EXPECT_EQ(script.run(), 7);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, shownName(missing) + L"\r\n does not exist.");
+    EXPECT_EQ(seen[0].text, nameShown(missing) + L"\r\n does not exist.");
     EXPECT_NE(form.window(), nullptr);
 }
 
@@ -455,7 +456,7 @@ TEST_F(Form1Window, BrowseThenSortAShiftJisGlossaryInAJapaneseFolder) {
                                                  L"\u3059\u3079\u3066\u306E\u30D5\u30A1\u30A4\u30EB(*.*)"}));
     EXPECT_EQ(shownInText1, wide(input));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, shownName(japanese / L"\u8F9E\u66F8_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, nameShown(japanese / L"\u8F9E\u66F8_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(japanese / L"\u8F9E\u66F8_sorted.txt"), "abcde\tx\r\n\x93\xFA\x96\x7B\x8C\xEA\tjp\r\nab\ty\r\n");
 }
 
@@ -478,7 +479,7 @@ TEST_F(Form1Window, SortAUnicodeGlossaryWithJapaneseSourcesAndAQuestion) {
     EXPECT_EQ(script.run(), 0);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].text, L"No tab is found in the line [\u2068\u8F9E\u3057\u3066\u2069] which can not be descended. Continue or not?");
-    EXPECT_EQ(seen[1].text, shownName(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[1].text, nameShown(folder.path() / "glossary_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "glossary_sorted.txt"), mark + le(fourLetters) + japanese + le("ab\ty\r\n") + question);
 }
 
@@ -533,7 +534,7 @@ TEST_P(TypedNames, NameTheirFileAndTheMessageGivesTheFullPath) {
     EXPECT_EQ(script.run(), 0);
     std::filesystem::current_path(savedDir);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, shownName(folder.path() / "My Files" / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, nameShown(folder.path() / "My Files" / "g_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "My Files" / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
     EXPECT_EQ(shown, typed);
 }
@@ -580,7 +581,7 @@ TEST_P(TypingReplacesTheInvitation, AndSortTakesWhatWasTyped) {
     EXPECT_TRUE(focusInText1);
     EXPECT_EQ(shown, wide(input));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, shownName(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, nameShown(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
 }
 
@@ -605,7 +606,7 @@ TEST_F(Form1Window, WhatAnAssistiveToolPutsInText1IsWhatSortTakes) {
                          Script::act([&] { click(Form1::kCommand2); }), Script::reply(answer(IDOK, &seen))});
     EXPECT_EQ(script.run(), 0);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, shownName(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, nameShown(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_EQ(readBytes(folder.path() / "g_sorted.txt"), "abc\td\r\na\tb\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "chosen_sorted.txt"));
 }
@@ -650,7 +651,7 @@ TEST_F(Form1Window, ADroppedFileIsChosenAndAFolderChangesNothing) {
     EXPECT_EQ(afterFolder, L"Enter or browse a file name to sort");
     EXPECT_EQ(afterFiles, wide(first));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, shownName(folder.path() / "first_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, nameShown(folder.path() / "first_sorted.txt") + L" was successfully sorted and saved.");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "second_sorted.txt"));
 }
 
@@ -779,7 +780,7 @@ TEST_F(Form1Window, AShortSortShowsNoProgressWindow) {
     EXPECT_EQ(script.run(), 0);
     EXPECT_FALSE(progressShown);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, shownName(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+    EXPECT_EQ(seen[0].text, nameShown(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
 }
 
 TEST_F(Form1Window, CarriesItsManifestVersionAndIcon) {
@@ -886,4 +887,338 @@ TEST_F(Form1Window, TheCursorTakesAFileAndRefusesAFolder) {
         data->Release();
     }
     EXPECT_EQ(textOf(control(Form1::kText1)), wide(file));
+}
+
+namespace {
+bool within(const RECT& inner, const RECT& outer) {
+    RECT both{};
+    return IntersectRect(&both, &inner, &outer) && EqualRect(&both, &inner);
+}
+
+RECT screenRectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// A message box as the user meets it: where it and its buttons are, and what its text is.
+struct BoxSeen {
+    std::wstring caption, text;
+    RECT box{}, work{}, ok{}, cancel{}, textRect{};
+    bool hasCancel = false, scrolls = false, hasIcon = false, okIsDefault = false, focusOnOk = false;
+    bool readOnlyText = false, programIcon = false;
+};
+
+Script::Handler look(BoxSeen* seen, int button) {
+    return [seen, button](HWND box) {
+        seen->caption = textOf(box);
+        const HWND text = GetDlgItem(box, kMessageBoxText);
+        seen->text = textOf(text);
+        seen->box = screenRectOf(box);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+        seen->work = monitor.rcWork;
+        seen->ok = screenRectOf(GetDlgItem(box, IDOK));
+        seen->hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
+        if (seen->hasCancel) seen->cancel = screenRectOf(GetDlgItem(box, IDCANCEL));
+        seen->textRect = screenRectOf(text);
+        seen->scrolls = (GetWindowLongPtrW(text, GWL_STYLE) & WS_VSCROLL) != 0;
+        seen->readOnlyText = (GetWindowLongPtrW(text, GWL_STYLE) & ES_READONLY) != 0;
+        seen->hasIcon = false;
+        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                SendMessageW(child, STM_GETICON, 0, 0) != 0) {
+                wchar_t kind[16] = {};
+                GetClassNameW(child, kind, 16);
+                if (_wcsicmp(kind, L"Static") == 0) seen->hasIcon = true;
+            }
+        }
+        seen->okIsDefault = (GetWindowLongPtrW(GetDlgItem(box, IDOK), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+        seen->focusOnOk = GetFocus() == GetDlgItem(box, IDOK);
+        seen->programIcon = reinterpret_cast<HICON>(SendMessageW(box, WM_GETICON, ICON_BIG, 0)) ==
+                            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
+                                       LR_DEFAULTSIZE | LR_SHARED);
+        press(box, button);
+    };
+}
+
+struct LongText {
+    const char* name;
+    bool question;
+};
+
+void PrintTo(const LongText& c, std::ostream* out) { *out << c.name; }
+
+class BoxesFit : public Form1Window, public ::testing::WithParamInterface<LongText> {};
+}  // namespace
+
+// A 1 MiB line without a TAB, and the closing message of a 400-character path: the box and its
+// buttons inside the work area, the text whole, the long one scrolling.
+TEST_P(BoxesFit, InsideTheWorkAreaWithTheirButtonsAndTheWholeText) {
+    const TemporaryFolder folder;
+    std::filesystem::path input;
+    std::wstring expectedStart, expectedEnd;
+    if (GetParam().question) {
+        input = folder.write("long.txt", std::string(std::size_t{1} << 20, 'w') + "\r\nab\tx\r\n");
+        expectedStart = L"No tab is found in the line [\u2068www";
+        expectedEnd = L"www\u2069] which can not be descended. Continue or not?";
+    } else {
+        std::filesystem::path deep = folder.path();
+        while (deep.native().size() < 380) deep /= L"a-folder-with-a-long-name";
+        deep /= std::wstring(394 - deep.native().size(), L'x');
+        std::filesystem::create_directories(deep);
+        input = deep / "g.txt";
+        testing_support::writeBytes(input, "ab\tx\r\n");
+        expectedStart = nameShown(deep / "g_sorted.txt") + L" was successfully sorted and saved.";
+        expectedEnd = L"saved.";
+        ASSERT_GE(wide(deep / "g_sorted.txt").size(), 400u);
+    }
+    BoxSeen box;
+    Script script(form, {[&] { paste(wide(input)); }, [&] { click(Form1::kCommand2); }},
+                  {look(&box, GetParam().question ? IDCANCEL : IDOK)});
+    if (GetParam().question) script.stopWhenDone();
+    EXPECT_EQ(script.run(), GetParam().question ? 7 : 0);
+    EXPECT_TRUE(within(box.box, box.work)) << "box " << box.box.left << "," << box.box.top << " to " << box.box.right
+                                          << "," << box.box.bottom;
+    EXPECT_TRUE(within(box.ok, box.box) && within(box.ok, box.work)) << "OK out of reach";
+    EXPECT_EQ(box.hasCancel, GetParam().question);
+    if (box.hasCancel) {
+        EXPECT_TRUE(within(box.cancel, box.box) && within(box.cancel, box.work)) << "Cancel out of reach";
+    }
+    EXPECT_TRUE(within(box.textRect, box.box));
+    EXPECT_EQ(box.text.rfind(expectedStart, 0), 0u) << sorting::narrow(box.text.substr(0, 80));
+    ASSERT_GE(box.text.size(), expectedEnd.size());
+    EXPECT_EQ(box.text.substr(box.text.size() - expectedEnd.size()), expectedEnd);
+    if (GetParam().question) {
+        EXPECT_GT(box.text.size(), std::size_t{64} << 10);  // the 64 KiB the question gives, not cut
+        EXPECT_TRUE(box.scrolls);
+    } else {
+        EXPECT_EQ(box.text, expectedStart);
+        EXPECT_FALSE(box.scrolls);  // a few wrapped lines need no scrolling
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, BoxesFit,
+                         ::testing::Values(LongText{"QuestionOfAOneMebibyteLine", true},
+                                           LongText{"SuccessOfAFourHundredCharacterPath", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// As the system's box: the caption, the question icon only where Cancel is, OK the default with
+// the focus, the text read-only (selectable, copyable), the program's icon for the task switcher.
+TEST_F(Form1Window, BoxesAreTheSystemsBoxesInShape) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "no tab\r\nab\tx\r\n");
+    BoxSeen question, closing;
+    Script script(form, {[&] { type(wide(input)); }, [&] { click(Form1::kCommand2); }},
+                  {look(&question, IDOK), look(&closing, IDOK)});
+    EXPECT_EQ(script.run(), 0);
+    for (const BoxSeen* box : {&question, &closing}) {
+        EXPECT_EQ(box->caption, L"Sort Sources");
+        EXPECT_TRUE(box->okIsDefault);
+        EXPECT_TRUE(box->focusOnOk);
+        EXPECT_TRUE(box->readOnlyText);
+        EXPECT_TRUE(box->programIcon);
+    }
+    EXPECT_TRUE(question.hasIcon);
+    EXPECT_TRUE(question.hasCancel);
+    EXPECT_FALSE(closing.hasIcon);
+    EXPECT_FALSE(closing.hasCancel);
+    EXPECT_EQ(question.text, L"No tab is found in the line [\u2068no tab\u2069] which can not be descended. Continue or not?");
+    EXPECT_EQ(closing.text, nameShown(folder.path() / "g_sorted.txt") + L" was successfully sorted and saved.");
+}
+
+TEST_F(Form1Window, ANulInALineShowsTheWholeLineAndTheSentenceAfterIt) {
+    const TemporaryFolder folder;
+    using namespace std::string_literals;
+    const std::string line = "abc\0def after NUL, no tab here"s;
+    const auto input = folder.write("zero.txt", line + "\r\nab\tx\r\n");
+    Script script(form, {[&] { type(wide(input)); }, [&] { click(Form1::kCommand2); }},
+                  {answer(IDOK, &seen), answer(IDOK, &seen)});
+    EXPECT_EQ(script.run(), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text,
+              L"No tab is found in the line [\u2068abc\u2400def after NUL, no tab here\u2069] which can not be descended. Continue or not?");
+    EXPECT_EQ(readBytes(folder.path() / "zero_sorted.txt"), "ab\tx\r\n" + line + "\r\n");
+}
+
+namespace {
+struct KeyPress {
+    WPARAM key;
+    bool held;  // a repeat of a key already down
+};
+
+struct KeysAtAQuestion {
+    const char* name;
+    std::vector<KeyPress> keys;
+    bool sorted;  // else stopped there, nothing written
+};
+
+void PrintTo(const KeysAtAQuestion& c, std::ostream* out) { *out << c.name; }
+
+void send(HWND target, const KeyPress& press) {
+    PostMessageW(target, WM_KEYDOWN, press.key, press.held ? 0x40000001 : 1);
+    PostMessageW(target, WM_KEYUP, press.key, 0xC0000001);
+}
+
+// Presses keys one after the other, each where the focus is by the time it comes.
+class KeyChain {
+public:
+    static void start(std::vector<KeyPress> keys) {
+        keys_ = std::move(keys);
+        next_ = 0;
+        timer_ = SetTimer(nullptr, 0, 60, &tick);
+    }
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (next_ >= keys_.size()) {
+            KillTimer(nullptr, timer_);
+            return;
+        }
+        send(GetFocus(), keys_[next_++]);
+    }
+    static inline std::vector<KeyPress> keys_;
+    static inline std::size_t next_ = 0;
+    static inline UINT_PTR timer_ = 0;
+};
+
+class KeysAtTheQuestion : public Form1Window, public ::testing::WithParamInterface<KeysAtAQuestion> {};
+}  // namespace
+
+TEST_P(KeysAtTheQuestion, AnswerAsOnTheSystemsBox) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "no tab\r\nab\tx\r\n");
+    std::deque<Script::Action> actions{Script::act([&] { type(wide(input)); }), Script::act([&] { click(Form1::kCommand2); }),
+                                       Script::reply([&](HWND) { KeyChain::start(GetParam().keys); })};
+    if (GetParam().sorted) actions.push_back(Script::reply(answer(IDOK, &seen)));
+    Script script(form, actions);
+    if (!GetParam().sorted) script.stopWhenDone();
+    EXPECT_EQ(script.run(), GetParam().sorted ? 0 : 7);
+    EXPECT_EQ(std::filesystem::exists(folder.path() / "g_sorted.txt"), GetParam().sorted);
+    if (!GetParam().sorted) {
+        EXPECT_NE(form.window(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysAtTheQuestion,
+    ::testing::Values(KeysAtAQuestion{"EnterPressesOk", {{VK_RETURN, false}}, true},
+                      KeysAtAQuestion{"SpacePressesTheFocusedOk", {{VK_SPACE, false}}, true},
+                      KeysAtAQuestion{"EscAnswersCancel", {{VK_ESCAPE, false}}, false},
+                      KeysAtAQuestion{"TabThenEnterPressesCancel", {{VK_TAB, false}, {VK_RETURN, false}}, false},
+                      KeysAtAQuestion{"HeldEnterFromBeforePressesNothing", {{VK_RETURN, true}, {VK_ESCAPE, false}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct HeldKey {
+    const char* name;
+    int control;
+    WPARAM key;
+};
+
+void PrintTo(const HeldKey& c, std::ostream* out) { *out << c.name; }
+
+class HeldKeyOnForm1 : public Form1Window, public ::testing::WithParamInterface<HeldKey> {};
+}  // namespace
+
+// The repeats of a key held since a box or the progress window ended press nothing in Form1.
+TEST_P(HeldKeyOnForm1, NeitherSortsNorEnds) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "no tab\r\nab\tx\r\n");
+    Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] { SetFocus(control(GetParam().control)); }),
+                         Script::act([&] { send(control(GetParam().control), {GetParam().key, true}); })});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_NE(form.window(), nullptr);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"g.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyOnForm1,
+                         ::testing::Values(HeldKey{"EnterOnSort", Form1::kCommand2, VK_RETURN},
+                                           HeldKey{"SpaceOnSort", Form1::kCommand2, VK_SPACE},
+                                           HeldKey{"EscInText1", Form1::kText1, VK_ESCAPE},
+                                           HeldKey{"EnterOnCancel", Form1::kCommand3, VK_RETURN}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// A real click, as the mouse gives it to a button.
+void mouseClick(HWND button) {
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+}  // namespace
+
+TEST_F(Form1Window, EnterOnTheProgressWindowsCancelStopsTheSort) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("big.txt", slowGlossary());
+    sorting::SortOptions slow;
+    slow.readBlockSize = 4;
+    form.setSortOptions(slow);
+    bool focusOnCancel = false;
+    Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] { click(Form1::kCommand2); }),
+                         Script::reply([&](HWND progress) {
+                             focusOnCancel = GetFocus() == GetDlgItem(progress, IDCANCEL);
+                             send(GetFocus(), {VK_RETURN, false});
+                         })});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_TRUE(focusOnCancel);
+    EXPECT_NE(form.window(), nullptr);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"big.txt"});
+}
+
+// Clicks on Form1's Sort and Cancel, and Esc, while the sort runs: no second sort, no end; only
+// the progress window's Cancel stops it.
+TEST_F(Form1Window, ClicksAndKeysDuringASortStartNothing) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("big.txt", slowGlossary());
+    sorting::SortOptions slow;
+    slow.readBlockSize = 4;
+    form.setSortOptions(slow);
+    int progressWindows = 0;
+    Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] {
+                             click(Form1::kCommand2);
+                             mouseClick(control(Form1::kCommand2));  // before the progress window is there
+                         }),
+                         Script::reply([&](HWND progress) {
+                             ++progressWindows;
+                             mouseClick(control(Form1::kCommand2));
+                             mouseClick(control(Form1::kCommand3));
+                             click(Form1::kCommand3);
+                             send(control(Form1::kCommand2), {VK_RETURN, false});
+                             send(control(Form1::kText1), {VK_ESCAPE, false});
+                             PostMessageW(form.window(), WM_CLOSE, 0, 0);
+                             press(progress, IDCANCEL);
+                         })});
+    script.stopWhenDone();  // a second progress window would wait, unanswered, until the time is up
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_EQ(progressWindows, 1);
+    EXPECT_NE(form.window(), nullptr);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"big.txt"});
+}
+
+// Moved to a monitor of another scale, the progress window takes that scale's size and font.
+TEST_F(Form1Window, TheProgressWindowFollowsItsMonitorsScale) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("big.txt", slowGlossary());
+    sorting::SortOptions slow;
+    slow.readBlockSize = 4;
+    form.setSortOptions(slow);
+    RECT before{}, after{}, cancel{};
+    Script script(form, {Script::act([&] { type(wide(input)); }), Script::act([&] { click(Form1::kCommand2); }),
+                         Script::reply([&](HWND progress) {
+                             GetClientRect(progress, &before);
+                             RECT suggested{20, 20, 20 + 700, 20 + 300};
+                             SendMessageW(progress, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+                             GetClientRect(progress, &after);
+                             cancel = screenRectOf(GetDlgItem(progress, IDCANCEL));
+                             MapWindowPoints(nullptr, progress, reinterpret_cast<POINT*>(&cancel), 2);
+                             press(progress, IDCANCEL);
+                         })});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    EXPECT_EQ(after.right, 880);  // 440 pixels at 96 dots per inch, at 192
+    EXPECT_GT(after.bottom, before.bottom);
+    EXPECT_TRUE(within(cancel, after));
 }

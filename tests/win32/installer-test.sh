@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer as a user without administrator rights runs it, in a fresh Wine prefix:
-# installed silently twice (one entry stays), its files, shortcut and entry checked, the
-# installed program started until Form1 shows, then uninstalled silently, leaving the user's
-# folders and the list of installed apps as they were before, the user's own files among them.
+# installed silently twice (one entry stays), its files, shortcut (starting in Documents) and
+# entry checked, the installed program started until Form1 shows; while it runs, installing and
+# uninstalling silently fail and change nothing; then it is uninstalled silently, leaving the
+# user's folders and the list of installed apps as they were before, the user's own files among them.
 # Takes the Windows build folder, whose installer cpack makes, or an installer made already and
 # the program it must install (a release's); needs a display (Xvfb).
 set -euo pipefail
@@ -59,21 +60,41 @@ target=$({ strings "$lnk"; strings -el "$lnk"; } | tr -d '\r')
 grep -q 'Programs\\Sort Sources\\SortSources.exe' <<<"$target" || fail "the shortcut does not lead to the program: $target"
 entry=$(wine reg query "$key\\Sort Sources" 2>/dev/null | tr -d '\r')
 expect() { grep -qE "^ +$1 +REG_[A-Z]+ +$2\$" <<<"$entry" || fail "the uninstall entry's $1 is not $2: $entry"; }
-windowsPrograms='C:\\users\\[^\\]+\\AppData\\Local\\Programs\\Sort Sources'
+windowsProgramsPattern='C:\\users\\[^\\]+\\AppData\\Local\\Programs\\Sort Sources'
 expect DisplayName 'Sort Sources'
 expect DisplayVersion '[0-9]+\.[0-9]+\.[0-9]+'
 expect Publisher 'Sort Sources developers'
-expect DisplayIcon "$windowsPrograms\\\\SortSources.exe,0"
-expect UninstallString "\"$windowsPrograms\\\\Uninstall.exe\""
-expect QuietUninstallString "\"$windowsPrograms\\\\Uninstall.exe\" /S"
+expect DisplayIcon "$windowsProgramsPattern\\\\SortSources.exe,0"
+expect UninstallString "\"$windowsProgramsPattern\\\\Uninstall.exe\""
+expect QuietUninstallString "\"$windowsProgramsPattern\\\\Uninstall.exe\" /S"
 expect EstimatedSize '0x[0-9a-f]+'
 entries=$(wine reg query "$key" /s 2>/dev/null | grep -c 'DisplayName.*Sort Sources' || true)
 [ "$entries" -eq 1 ] || fail "$entries uninstall entries after installing twice"
+
+# The shortcut starts the program in the user's Documents.
+documentsFolder=$(wine cmd /c 'echo %USERPROFILE%\Documents' 2>/dev/null | tr -d '\r')
+grep -qiF "$documentsFolder" <<<"$target" || fail "the shortcut does not start in $documentsFolder: $target"
 
 # The installed program starts and shows Form1.
 wine "$programs/SortSources.exe" &
 program_pid=$!
 waitFor xdotool search --name '^Sort sorces in descending order$' >/dev/null || fail "Form1 did not show"
+
+# While it runs, neither installing nor uninstalling silently changes anything, and both fail.
+# (An uninstaller started without _?= hands over to a copy of itself and ends at once with 0, as
+# every NSIS uninstaller does; with _?= it runs in place and ends with its own exit code.)
+installed=$(snapshot; cd "$programs" && ls -l --time-style=+%s)
+status=0
+wine "$installer" /S || status=$?
+[ "$status" -ne 0 ] || fail "installing while the program runs reported success"
+status=0
+# _?= takes the rest of the command line unquoted, as only a batch file passes it.
+windowsPrograms=$(winepath -w "$programs")
+printf '"%s\\Uninstall.exe" /S _?=%s\r\nexit /b %%errorlevel%%\r\n' "$windowsPrograms" "$windowsPrograms" >"$work/uninstall.bat"
+wine cmd /c "$(winepath -w "$work/uninstall.bat")" >/dev/null 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "uninstalling while the program runs reported success"
+[ "$installed" = "$(snapshot; cd "$programs" && ls -l --time-style=+%s)" ] || fail "installing or uninstalling while the program runs changed something"
+cmp -s "$programs/SortSources.exe" "$build/ui/win32/SortSources.exe" || fail "the running program's file was changed"
 kill "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
 program_pid=

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "dialog_keys.h"
 #include "form1_design.h"
 #include "message_box.h"
 #include "progress_design.h"
@@ -201,67 +202,84 @@ LRESULT CALLBACK Form1::windowProcedure(HWND window, UINT message, WPARAM wParam
 LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kCommand1:
-            if (HIWORD(wParam) == BN_CLICKED) browse();
-            return 0;
-        case kCommand2:
-            if (HIWORD(wParam) == BN_CLICKED) sort();
-            return 0;
-        case kCommand3:  // the Cancel button, or Esc from any control
-            cancel();
-            return 0;
-        case kText1:
-            // What Text1 shows names the file to sort, however it got there: typed, pasted, or
-            // set by an assistive tool.
-            if (HIWORD(wParam) == EN_CHANGE) {
-                const HWND edit = reinterpret_cast<HWND>(lParam);
-                const int length = GetWindowTextLengthW(edit);
-                std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
-                GetWindowTextW(edit, shown.data(), length + 1);
-                shown.resize(static_cast<std::size_t>(length));
-                FileName = typed_name::fullPath(typed_name::cleaned(narrow(shown))).wstring();
-            }
-            return 0;
-        }
+        if (onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) return 0;
         break;
     case WM_DROPFILES:
         dropped(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_SETTINGCHANGE:
-        if (wParam == SPI_SETNONCLIENTMETRICS) {  // the message font changed: lay out again where the window is
-            RECT placed{};
-            GetWindowRect(window_, &placed);
-            layOut(dpi_, placed.left, placed.top);
-        }
+        if (wParam == SPI_SETNONCLIENTMETRICS) onMessageFontChanged();
         break;
-    case WM_DPICHANGED: {  // moved to a monitor of another scale: the system suggests where
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        layOut(HIWORD(wParam), suggested->left, suggested->top);
+    case WM_DPICHANGED:  // moved to a monitor of another scale: the system suggests where
+        layOut(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)->left, reinterpret_cast<const RECT*>(lParam)->top);
         return 0;
-    }
     case WM_ACTIVATE:
-        // Give the focus back to the control that had it when the window was last left.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            lastFocus_ = GetFocus();
-        } else if (lastFocus_ != nullptr && IsChild(window_, lastFocus_)) {
-            SetFocus(lastFocus_);
-            return 0;
-        }
+        if (onActivate(LOWORD(wParam) != WA_INACTIVE)) return 0;
         break;
     case WM_CLOSE:
         cancel();
         return 0;
     case WM_DESTROY:
-        if (oleReady_) RevokeDragDrop(window_);
-        window_ = nullptr;
-        PostQuitMessage(0);
+        onDestroy();
         return 0;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+bool Form1::onCommand(int id, int code, HWND control) {
+    switch (id) {
+    case kCommand1:
+        if (code == BN_CLICKED) browse();
+        return true;
+    case kCommand2:
+        if (code == BN_CLICKED) sort();
+        return true;
+    case kCommand3:  // the Cancel button, or Esc from any control
+        cancel();
+        return true;
+    case kText1:
+        if (code == EN_CHANGE) onText1Changed(control);
+        return true;
+    }
+    return false;
+}
+
+// What Text1 shows names the file to sort, however it got there: typed, pasted, or set by an
+// assistive tool.
+void Form1::onText1Changed(HWND edit) {
+    const int length = GetWindowTextLengthW(edit);
+    std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(edit, shown.data(), length + 1);
+    shown.resize(static_cast<std::size_t>(length));
+    FileName = typed_name::fullPath(typed_name::cleaned(narrow(shown))).wstring();
+}
+
+// The message font changed: laid out again where the window is.
+void Form1::onMessageFontChanged() {
+    RECT placed{};
+    GetWindowRect(window_, &placed);
+    layOut(dpi_, placed.left, placed.top);
+}
+
+// The focus goes back to the control that had it when the window was last left; true when it did.
+bool Form1::onActivate(bool active) {
+    if (!active) {
+        lastFocus_ = GetFocus();
+        return false;
+    }
+    if (lastFocus_ == nullptr || !IsChild(window_, lastFocus_)) return false;
+    SetFocus(lastFocus_);
+    return true;
+}
+
+void Form1::onDestroy() {
+    if (oleReady_) RevokeDragDrop(window_);
+    window_ = nullptr;
+    PostQuitMessage(0);
+}
+
 void Form1::browse() {
+    if (sorting_) return;
     CommonDialog1.Filter = widen(form1_design::kBrowseFilter);
     CommonDialog1.InitDir = typed_name::existingFolderOf(FileName).wstring();  // empty: where it opens by default
     if (!CommonDialog1.ShowOpen()) return;
@@ -281,26 +299,42 @@ void Form1::dropped(HDROP drop) {
     DragFinish(drop);
 }
 
+// A click or key that reaches Form1 while a sort runs (through the progress window's or a
+// message box's messages) starts nothing; what waits once it is over was meant for it, and goes.
 void Form1::sort() {
+    if (sorting_) return;
+    sorting_ = true;
     Win32SortServices services(window_, FileName);
     sorting::runSortCommand(std::filesystem::path(FileName), services, sortOptions_);
+    sorting_ = false;
+    if (window_ != nullptr) discardInputThatWaits();
 }
 
-void Form1::cancel() { DestroyWindow(window_); }
+// PeekMessage hands out the quit message whatever the range asked for: it stays for the loop.
+void Form1::discardInputThatWaits() {
+    MSG pending;
+    for (const auto& [first, last] : {std::pair{WM_KEYFIRST, WM_KEYLAST}, std::pair{WM_MOUSEFIRST, WM_MOUSELAST}}) {
+        while (PeekMessageW(&pending, nullptr, first, last, PM_REMOVE)) {
+            if (pending.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(pending.wParam));
+                return;
+            }
+        }
+    }
+}
 
-bool Form1::pressOnEnter(const MSG& message) const {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
-    if (message.hwnd != Command1 && message.hwnd != Command2 && message.hwnd != Command3) return false;
-    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(message.hwnd));
-    return true;
+void Form1::cancel() {
+    if (!sorting_) DestroyWindow(window_);
 }
 
 int runMessageLoop(Form1& form) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (form.pressOnEnter(message)) continue;
-        if (form.window() != nullptr && IsDialogMessageW(form.window(), &message)) continue;
+        const HWND window = form.window();
+        if (window != nullptr && (dialog_keys::isHeldRepeat(message) || dialog_keys::pressOnEnter(window, message))) {
+            continue;
+        }
+        if (window != nullptr && IsDialogMessageW(window, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

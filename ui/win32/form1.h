@@ -27,18 +27,21 @@ public:
     IDropTarget& dropTarget() { return dropTarget_; }
     // What the Sort command works with; tests make it read in small blocks, so that it takes a while.
     void setSortOptions(const sorting::SortOptions& options) { sortOptions_ = options; }
-    // Enter presses the button that has the focus, as in the system's dialogs (no button is the
-    // default, so Enter elsewhere presses none); true when `message` was that key.
-    bool pressOnEnter(const MSG& message) const;
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool onCommand(int id, int code, HWND control);
+    void onText1Changed(HWND edit);
+    void onMessageFontChanged();
+    bool onActivate(bool active);
+    void onDestroy();
     void createControls();
     // Places and sizes the window (at left, top) and its controls for `dpi`, with fonts to match.
     void layOut(UINT dpi, int left, int top);
     void browse();
     void sort();
+    void discardInputThatWaits();
     void cancel();
     void choose(const std::wstring& fileName);
     void dropped(HDROP drop);
@@ -58,8 +61,10 @@ private:
     HFONT dialogFont_ = nullptr;
     HFONT labelFont_ = nullptr;
     HWND lastFocus_ = nullptr;
+    bool sorting_ = false;  // while the Sort command runs; Browse, Sort and Cancel wait for its end
 };
 
-// Runs the window's messages, with the keyboard handled as in a dialog (Tab, Esc), until the
-// program ends; returns the exit status.
+// Runs the window's messages, with the keyboard handled as in a dialog (Tab, Esc, Enter on the
+// focused button; no button is the default, so Enter elsewhere presses none), until the program
+// ends; returns the exit status.
 int runMessageLoop(Form1& form);

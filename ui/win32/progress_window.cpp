@@ -1,37 +1,18 @@
 #include "progress_window.h"
 
+#include "dialog_keys.h"
 #include "form1_design.h"
+#include "monitor.h"
 #include "progress_design.h"
 #include "platform/wide_text.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 namespace {
 constexpr int kBar = 200;
 constexpr int kText = 201;
-
-int scaled(int pixels) {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return MulDiv(pixels, dpi > 0 ? dpi : 96, 96);
-}
-// Centred over the owner, but wholly within the work area of the owner's monitor (its title bar
-// included), wherever the owner lies.
-POINT placeOver(HWND owner, int width, int height) {
-    RECT over{};
-    GetWindowRect(owner, &over);
-    POINT at{over.left + (over.right - over.left - width) / 2, over.top + (over.bottom - over.top - height) / 2};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return at;
-    const RECT& work = monitor.rcWork;
-    at.x = std::max(work.left, std::min(at.x, work.right - width));
-    at.y = std::max(work.top, std::min(at.y, work.bottom - height));
-    return at;
-}
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExtendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 }  // namespace
 
 ProgressWindow::ProgressWindow(HWND owner, const std::wstring& text) : owner_(owner) {
@@ -47,35 +28,21 @@ ProgressWindow::ProgressWindow(HWND owner, const std::wstring& text) : owner_(ow
     windowClass.lpszClassName = kClassName;
     RegisterClassExW(&windowClass);
 
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    const int width = scaled(440), margin = scaled(12), line = scaled(20), buttonWidth = scaled(80), buttonHeight = scaled(24);
-    RECT frame{0, 0, width, margin + 2 * line + margin + line + margin + buttonHeight + margin};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
-    const POINT at = placeOver(owner, frameWidth, frameHeight);
-    window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName,
-                              sorting::widen(form1_design::kApplicationTitle).c_str(), style, at.x, at.y, frameWidth,
-                              frameHeight, owner, nullptr, instance, this);
-    auto child = [&](const wchar_t* kind, const wchar_t* caption, DWORD childStyle, int id, int x, int y, int w, int h) {
-        const HWND control = CreateWindowExW(0, kind, caption, WS_CHILD | WS_VISIBLE | childStyle, x, y, w, h, window_,
-                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return control;
+    window_ = CreateWindowExW(kExtendedStyle, kClassName, sorting::widen(form1_design::kApplicationTitle).c_str(), kStyle,
+                              0, 0, 0, 0, owner, nullptr, instance, this);
+    auto child = [&](const wchar_t* kind, const wchar_t* caption, DWORD childStyle, int id) {
+        return CreateWindowExW(0, kind, caption, WS_CHILD | WS_VISIBLE | childStyle, 0, 0, 0, 0, window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    child(L"STATIC", text.c_str(), SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, kText, margin, margin, width - 2 * margin, 2 * line);
-    bar_ = child(PROGRESS_CLASSW, L"", 0, kBar, margin, margin + 2 * line + margin, width - 2 * margin, line);
+    text_ = child(L"STATIC", text.c_str(), SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, kText);
+    bar_ = child(PROGRESS_CLASSW, L"", 0, kBar);
     SendMessageW(bar_, PBM_SETRANGE32, 0, progress_design::kBarSteps);
-    const HWND cancel = child(L"BUTTON", sorting::widen(progress_design::kCancel).c_str(), WS_TABSTOP | BS_PUSHBUTTON,
-                              IDCANCEL, width - margin - buttonWidth, margin + 3 * line + 2 * margin, buttonWidth,
-                              buttonHeight);
+    cancel_ = child(L"BUTTON", sorting::widen(progress_design::kCancel).c_str(), WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL);
+    // At the scale of Form1's monitor, where the window opens.
+    layOut(monitor::dpiOf(owner), nullptr);
     EnableWindow(owner_, FALSE);  // Form1 takes no input while the window is open
     ShowWindow(window_, SW_SHOW);
-    SetFocus(cancel);
+    SetFocus(cancel_);
 }
 
 ProgressWindow::~ProgressWindow() {
@@ -88,6 +55,25 @@ ProgressWindow::~ProgressWindow() {
     DeleteObject(font_);
 }
 
+void ProgressWindow::layOut(UINT dpi, const POINT* at) {
+    const LOGFONTW logical = monitor::messageFont(dpi);
+    const HFONT font = CreateFontIndirectW(&logical);
+    auto scaled = [dpi](int pixels) { return monitor::scaled(pixels, dpi); };
+    const int width = scaled(440), margin = scaled(12), line = scaled(20), buttonWidth = scaled(80),
+              buttonHeight = scaled(24);
+    RECT frame{0, 0, width, margin + 2 * line + margin + line + margin + buttonHeight + margin};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, dpi);
+    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+    const POINT placed = at != nullptr ? *at : monitor::placeOver(owner_, frameWidth, frameHeight);
+    SetWindowPos(window_, nullptr, placed.x, placed.y, frameWidth, frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    MoveWindow(text_, margin, margin, width - 2 * margin, 2 * line, TRUE);
+    MoveWindow(bar_, margin, margin + 2 * line + margin, width - 2 * margin, line, TRUE);
+    MoveWindow(cancel_, width - margin - buttonWidth, margin + 3 * line + 2 * margin, buttonWidth, buttonHeight, TRUE);
+    for (const HWND control : {text_, cancel_}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    DeleteObject(font_);
+    font_ = font;
+}
+
 bool ProgressWindow::show(int step) {
     SendMessageW(bar_, PBM_SETPOS, step, 0);
     MSG message;
@@ -96,7 +82,8 @@ bool ProgressWindow::show(int step) {
             PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
-        if (IsDialogMessageW(window_, &message)) continue;  // Tab, Enter and Esc as in a dialog
+        if (dialog_keys::isHeldRepeat(message) || dialog_keys::pressOnEnter(window_, message)) continue;
+        if (IsDialogMessageW(window_, &message)) continue;  // Tab, Space and Esc as in a dialog
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -112,6 +99,12 @@ LRESULT CALLBACK ProgressWindow::windowProcedure(HWND window, UINT message, WPAR
     if (progress != nullptr) {
         if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
             progress->cancelled_ = true;  // Cancel, Esc or the close box
+            return 0;
+        }
+        if (message == WM_DPICHANGED) {  // moved to a monitor of another scale: the system suggests where
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            const POINT at{suggested->left, suggested->top};
+            progress->layOut(HIWORD(wParam), &at);
             return 0;
         }
     }
