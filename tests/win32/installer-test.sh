@@ -94,7 +94,7 @@ printf '"%s\\Uninstall.exe" /S _?=%s\r\nexit /b %%errorlevel%%\r\n' "$windowsPro
 wine cmd /c "$(winepath -w "$work/uninstall.bat")" >/dev/null 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "uninstalling while the program runs reported success"
 [ "$installed" = "$(snapshot; cd "$programs" && ls -l --time-style=+%s)" ] || fail "installing or uninstalling while the program runs changed something"
-cmp -s "$programs/SortSources.exe" "$build/ui/win32/SortSources.exe" || fail "the running program's file was changed"
+cmp -s "$programs/SortSources.exe" "$built" || fail "the running program's file was changed"
 kill "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
 program_pid=
