@@ -75,6 +75,8 @@ public:
 
     std::error_code reserve(std::uint64_t size) override { return errorOf(page_output_truncate(static_cast<double>(size))); }
 
+    using sorting::OutputFile::writeAt;
+
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
         while (size > 0) {
             const int part = static_cast<int>(std::min<std::size_t>(size, std::size_t{1} << 30));
@@ -86,6 +88,15 @@ public:
             size -= static_cast<std::size_t>(part);
         }
         return {};
+    }
+
+    // Each call reaches the browser through the worker, and its sync access handle is slow in many
+    // small writes: the pieces, which follow one another, go in one call.
+    std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) override {
+        if (count == 1) return writeAt(offset, pieces[0].data(), pieces[0].size());
+        gathered_.clear();
+        for (std::size_t i = 0; i < count; ++i) gathered_.append(pieces[i]);
+        return writeAt(offset, gathered_.data(), gathered_.size());
     }
 
     std::error_code commit() override {
@@ -102,6 +113,7 @@ public:
 
 private:
     std::string name_;
+    std::string gathered_;  // the pieces of the last write, one after the other
     bool delivered_ = false;
 };
 

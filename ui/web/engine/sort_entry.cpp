@@ -54,5 +54,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sortFile(const char* shown, int how,
     }
     sorting::SortOptions options;
     options.threads = 1;  // the worker is one thread, and the page's files answer on it alone
+    // A write costs a call into the browser (some 150 µs in Firefox): each region keeps back more
+    // of its bytes between writes than on a desktop, so that the writes are fewer and larger.
+    options.keptBackBytes = std::size_t{64} << 20;
     return nameOf(sorting::runSortCommand(pathOf(name), services, options));
 }
