@@ -11,6 +11,7 @@ import contextlib
 import os
 import pathlib
 import tempfile
+import threading
 import time
 import unittest
 
@@ -128,7 +129,8 @@ class PageTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls._server = contextlib.ExitStack()
-        cls.address = cls._server.enter_context(form1_launch.serving(PAGE))
+        cls.stalled = threading.Event()  # set: the server answers nothing, as a network that hangs
+        cls.address = cls._server.enter_context(form1_launch.serving(PAGE, cls.stalled))
 
     @classmethod
     def tearDownClass(cls):

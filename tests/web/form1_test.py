@@ -643,6 +643,19 @@ class ServedSafely(PageTestCase):
         self.assertEqual(self.driver.execute_async_script(FOREIGN_SCRIPTS), {"inline": False, "data": False})
 
 
+class NetworkThatHangs(GlossaryTestCase):
+    def test_a_network_that_does_not_answer_gives_way_to_the_offline_copy_within_seconds(self):
+        self.wait_until(lambda: self.script("return navigator.serviceWorker.controller !== null"),
+                        "the page's service worker serves it")
+        self.stalled.set()
+        self.addCleanup(self.stalled.clear)
+        started = time.monotonic()
+        self.open_page()
+        self.assertLess(time.monotonic() - started, 12)
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.sort_glossary_answering_ok()
+
+
 class OfflineCopyServedSafely(PageTestCase):
     def test_the_offline_copy_is_served_with_the_same_headers(self):
         self.wait_until(lambda: self.script("return navigator.serviceWorker.controller !== null"),

@@ -2,7 +2,8 @@
 // this side shows what it asks for and answers, through the sort's shared control words where the
 // browser gives the page shared memory, else through the page's service worker, which holds the
 // worker's request for the answer until it has it. Owns the worker and the Sort in progress;
-// there is at most one of each, and a Sort in progress always has its way of answering.
+// there is at most one of each, and a Sort in progress has its way of answering from the moment
+// its worker is asked to sort.
 
 import { showMessageBox } from './dialogs.js';
 import { BoxStyle, Control, Delivery, Kind, Waiting } from './protocol.js';
