@@ -61,9 +61,9 @@ private:
 // Writes the sorted file the worker made ready for this sort, in the page's storage or in its own
 // memory. Invariant: after discard(), or a failed commit, nothing of it stays (the worker closes
 // and removes the stored file, or lets go of the memory).
-class StoredOutputFile final : public sorting::OutputFile {
+class SortedOutputFile final : public sorting::OutputFile {
 public:
-    ~StoredOutputFile() override { StoredOutputFile::discard(); }
+    ~SortedOutputFile() override { SortedOutputFile::discard(); }
 
     // The page writes nothing beside the input: there is no old output to keep or to replace.
     std::error_code create(const std::filesystem::path& finalName, const sorting::FileIdentity&) override {
@@ -120,6 +120,6 @@ private:
 }  // namespace
 
 std::unique_ptr<sorting::InputFile> newChosenInputFile() { return std::make_unique<ChosenInputFile>(); }
-std::unique_ptr<sorting::OutputFile> newStoredOutputFile() { return std::make_unique<StoredOutputFile>(); }
+std::unique_ptr<sorting::OutputFile> newSortedOutputFile() { return std::make_unique<SortedOutputFile>(); }
 
 }  // namespace page
