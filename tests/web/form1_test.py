@@ -678,6 +678,12 @@ PAGE_FILES = sorted(["/", "/index.html", "/form1.css", "/form1.js", "/dialogs.js
                      "/icons/sort-sources.svg"] + [f"/icons/sort-sources-{size}.png" for size in (16, 32, 48, 64, 128, 256)])
 
 
+NO_WAY_TO_WAIT = ("Sorting needs a way to wait for your answers to its questions, and this browser gives the page "
+                  "none: it has no shared memory (SharedArrayBuffer) for the page, and the page's service worker, "
+                  "which can wait in its place, is not running.\n"
+                  "Reload the page. Where that does not help, open it over HTTPS, or in another browser.")
+
+
 def build_identity(folder):
     [identity] = [line.split("'")[1] for line in (folder / "offline.js").read_text().splitlines()
                   if line.startswith("const kBuild =")]
@@ -710,8 +716,18 @@ class BuildWithAFileMissing(GlossaryTestCase):
     def test_a_build_of_which_a_file_could_not_be_kept_is_not_installed(self):
         self.assertEqual(json.loads(self.driver.execute_async_script(KEPT_COPIES)), {"active": False, "kept": {}})
         self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
-        if BROWSER == "chromium":  # WebKit waits for its answers through the service worker alone
+        if BROWSER == "chromium":
             self.sort_glossary_answering_ok()
+            return
+        # WebKit, with no shared memory, waits for answers through the service worker alone: it
+        # says so at once, before anything is asked.
+        started = time.monotonic()
+        self.sort()
+        self.assertEqual(self.message()["text"], NO_WAY_TO_WAIT)
+        self.assertLess(time.monotonic() - started, 5)
+        self.answer("OK")
+        self.sort_has_returned()
+        self.assert_nothing_downloaded()
 
 
 class OfflineCopyServedSafely(PageTestCase):
