@@ -25,4 +25,8 @@ if [ -z "${SORT_SOURCES_BUILD:-}" ]; then
   digest=$(cd "$web" && find . -type f ! -name offline.js -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -c1-12)
   SORT_SOURCES_BUILD="$version-$digest"
 fi
+if ! [[ "$SORT_SOURCES_BUILD" =~ ^[A-Za-z0-9._+-]+$ ]]; then
+  echo "build-web.sh: SORT_SOURCES_BUILD may hold letters, digits and . _ + - only, not '$SORT_SOURCES_BUILD'" >&2
+  exit 1
+fi
 sed "s/@SORT_SOURCES_BUILD@/$SORT_SOURCES_BUILD/" "$root/ui/web/page/offline.js" >"$web/offline.js"

@@ -37,11 +37,19 @@ def _page_handler():
 
 
 class MountedHandler(_page_handler()):
-    """The page's handler over several folders: the longest path prefix that matches picks one."""
+    """The page's handler over several folders: the longest path prefix that matches picks one.
+    While the server's `stalled` is set it answers nothing, as a network that hangs."""
 
     def __init__(self, *args, mounts, **kwargs):
         self.mounts = mounts
         super().__init__(*args, directory=str(mounts["/"]), **kwargs)
+
+    def do_GET(self):
+        stalled = getattr(self.server, "stalled", None)
+        if stalled is not None and stalled.is_set():
+            time.sleep(60)
+            return
+        super().do_GET()
 
     def translate_path(self, path):
         path = urllib.parse.unquote(urllib.parse.urlsplit(path).path)
@@ -52,9 +60,10 @@ class MountedHandler(_page_handler()):
 
 
 @contextlib.contextmanager
-def serving(mounts):
+def serving(mounts, stalled=None):
     """Serves `mounts` ({"/": folder, "/tests/": folder, ...}) on a free port of 127.0.0.1; yields
-    the server's address, "http://127.0.0.1:PORT"."""
+    the server's address, "http://127.0.0.1:PORT". While the threading.Event `stalled` is set, the
+    server takes requests and answers none."""
     if "/" not in mounts:
         raise ValueError("a folder must be served at /")
     for folder in mounts.values():
@@ -63,6 +72,7 @@ def serving(mounts):
     handler = functools.partial(MountedHandler, mounts=mounts)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.verbose = bool(os.environ.get("SORT_SOURCES_SERVER_LOG"))
+    server.stalled = stalled
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:

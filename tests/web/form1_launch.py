@@ -9,12 +9,12 @@ ROOT = browsers.ROOT
 
 
 @contextlib.contextmanager
-def serving(folder):
+def serving(folder, stalled=None):
     """Serves the page's folder with the page's own headers on a free port; yields its address,
-    "http://127.0.0.1:PORT/"."""
+    "http://127.0.0.1:PORT/". While the threading.Event `stalled` is set, it answers nothing."""
     if not (pathlib.Path(folder) / "sort-engine.wasm").is_file():
         raise FileNotFoundError(f"{folder} holds no page built with scripts/build-web.sh")
-    with browsers.serving(browsers.page_mounts(folder)) as address:
+    with browsers.serving(browsers.page_mounts(folder), stalled) as address:
         yield address + "/"
 
 

@@ -11,6 +11,7 @@ import contextlib
 import os
 import pathlib
 import tempfile
+import threading
 import time
 import unittest
 
@@ -126,9 +127,15 @@ class PageTestCase(unittest.TestCase):
     flags = ()
 
     @classmethod
+    def page_folder(cls):
+        """The page the class serves: the one built."""
+        return PAGE
+
+    @classmethod
     def setUpClass(cls):
         cls._server = contextlib.ExitStack()
-        cls.address = cls._server.enter_context(form1_launch.serving(PAGE))
+        cls.stalled = threading.Event()  # set: the server answers nothing, as a network that hangs
+        cls.address = cls._server.enter_context(form1_launch.serving(cls.page_folder(), cls.stalled))
 
     @classmethod
     def tearDownClass(cls):

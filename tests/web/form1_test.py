@@ -4,6 +4,7 @@ the questions and messages of a sort, the progress window, the downloaded file a
 import json
 import os
 import pathlib
+import shutil
 import tempfile
 import time
 import unittest
@@ -11,7 +12,7 @@ import urllib.request
 
 from selenium.webdriver.common.keys import Keys
 
-from form1_page import BROWSER, PageTestCase, without_isolates
+from form1_page import BROWSER, PAGE, PageTestCase, without_isolates
 
 CAPTION = "Sort sorces in descending order"
 LABEL = ("Enter the full path to the text file to sort in descending order of the number of source word, phrase or "
@@ -647,6 +648,92 @@ class ServedSafely(PageTestCase):
 
     def test_no_script_runs_but_the_pages_own(self):
         self.assertEqual(self.driver.execute_async_script(FOREIGN_SCRIPTS), {"inline": False, "data": False})
+
+
+class NetworkThatHangs(GlossaryTestCase):
+    def test_a_network_that_does_not_answer_gives_way_to_the_offline_copy_within_seconds(self):
+        self.wait_until(lambda: self.script("return navigator.serviceWorker.controller !== null"),
+                        "the page's service worker serves it")
+        self.stalled.set()
+        self.addCleanup(self.stalled.clear)
+        started = time.monotonic()
+        self.open_page()
+        self.assertLess(time.monotonic() - started, 12)
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        self.sort_glossary_answering_ok()
+
+
+# The offline copies the page's service worker keeps, each with the files it holds, once the
+# service worker has installed, or failed to. (Registering again, as the page does, only gives
+# the registration the page made.)
+KEPT_COPIES = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const registration = await navigator.serviceWorker.register('offline.js');
+  while (registration && (registration.installing || registration.waiting)) await new Promise((r) => setTimeout(r, 100));
+  const kept = {};
+  for (const name of await caches.keys()) {
+    kept[name] = (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname).sort();
+  }
+  return JSON.stringify({ active: Boolean(registration?.active), kept });
+})().then(done, (failure) => done(String(failure)));
+"""
+
+PAGE_FILES = sorted(["/", "/index.html", "/form1.css", "/form1.js", "/dialogs.js", "/protocol.js", "/sort-session.js",
+                     "/sort-worker.js", "/sort-engine.js", "/sort-engine.wasm", "/manifest.webmanifest",
+                     "/icons/sort-sources.svg"] + [f"/icons/sort-sources-{size}.png" for size in (16, 32, 48, 64, 128, 256)])
+
+
+NO_WAY_TO_WAIT = ("Sorting needs a way to wait for your answers to its questions, and this browser gives the page "
+                  "none: it has no shared memory (SharedArrayBuffer) for the page, and the page's service worker, "
+                  "which can wait in its place, is not running.\n"
+                  "Reload the page. Where that does not help, open it over HTTPS, or in another browser.")
+
+
+def build_identity(folder):
+    [identity] = [line.split("'")[1] for line in (folder / "offline.js").read_text().splitlines()
+                  if line.startswith("const kBuild =")]
+    return identity
+
+
+class OfflineCopyIsOneBuild(PageTestCase):
+    def test_the_copy_is_the_whole_build_named_by_its_version(self):
+        copies = json.loads(self.driver.execute_async_script(KEPT_COPIES))
+        self.assertEqual(copies, {"active": True, "kept": {f"sort-sources-{build_identity(PAGE)}": PAGE_FILES}})
+        self.assertRegex(build_identity(PAGE), r"^\d+\.\d+\.\d+-[0-9a-f]{12}$")
+
+
+class BuildWithAFileMissing(GlossaryTestCase):
+    """The page served with one of its files missing: no copy of it is kept, yet it sorts online."""
+
+    @classmethod
+    def page_folder(cls):
+        cls._incomplete = tempfile.TemporaryDirectory(prefix="form1-incomplete-")
+        folder = pathlib.Path(cls._incomplete.name) / "web"
+        shutil.copytree(PAGE, folder)
+        (folder / "icons" / "sort-sources-48.png").unlink()
+        return folder
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls._incomplete.cleanup()
+
+    def test_a_build_of_which_a_file_could_not_be_kept_is_not_installed(self):
+        self.assertEqual(json.loads(self.driver.execute_async_script(KEPT_COPIES)), {"active": False, "kept": {}})
+        self.choose_in_file_input(self.write_file("glossary.txt", GLOSSARY))
+        if BROWSER == "chromium":
+            self.sort_glossary_answering_ok()
+            return
+        # WebKit, with no shared memory, waits for answers through the service worker alone: it
+        # says so at once, before anything is asked.
+        started = time.monotonic()
+        self.sort()
+        self.assertEqual(self.message()["text"], NO_WAY_TO_WAIT)
+        self.assertLess(time.monotonic() - started, 5)
+        self.answer("OK")
+        self.sort_has_returned()
+        self.assert_nothing_downloaded()
 
 
 class OfflineCopyServedSafely(PageTestCase):

@@ -8,6 +8,7 @@ set(form1Groups
   Form1AsDesigned EndingTheProgram EnterKey ChoosingTheFile Questions NamesThatAreNoChosenFile
   FileChangedAfterItWasChosen ProgressWindow ReloadInTheMiddleOfASort JapaneseBrowser EnglishBrowser
   AccessibilityTree InstallsAsAnApp WorksOffline NamesAsSaved ServedSafely OfflineCopyServedSafely Everyone
+  NetworkThatHangs OfflineCopyIsOneBuild BuildWithAFileMissing
 )
 foreach(group IN LISTS form1Groups)
   add_test(NAME "form1_chromium.${group}" COMMAND "${python}" -m unittest -v "form1_test.${group}"
@@ -27,7 +28,7 @@ set_tests_properties(form1_firefox PROPERTIES FIXTURES_REQUIRED "web_page;firefo
 set(form1WebKitGroups
   Form1AsDesigned EndingTheProgram EnterKey ChoosingTheFile Questions NamesThatAreNoChosenFile
   FileChangedAfterItWasChosen ProgressWindow WorksOffline NamesAsSaved ServedSafely OfflineCopyServedSafely
-  FileTooLargeForMemory
+  FileTooLargeForMemory NetworkThatHangs OfflineCopyIsOneBuild BuildWithAFileMissing
 )
 foreach(group IN LISTS form1WebKitGroups)
   add_test(NAME "form1_webkitgtk.${group}" COMMAND "${python}" -m unittest -v "form1_test.${group}"

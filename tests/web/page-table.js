@@ -6,7 +6,8 @@
 // in the page's storage but the file handed over.
 //
 // Query: ?cases=URL of the cases (/cases/page-cases.json), &worker=URL (/sort-worker.js),
-// &only=seed:round to run one case, &failures=N to list that many failing cases (60).
+// &only=seed:round to run one case, &failures=N to list that many failing cases (60), &relay=1 to
+// answer through the page's service worker where the browser has shared memory too.
 import { SortWorkerClient, answering, removeStored, storedNames } from './sort-worker-client.js';
 
 const query = new URLSearchParams(location.search);
@@ -129,7 +130,7 @@ async function main() {
   const outcome = window.testOutcome;
   const state = document.getElementById('state');
   const list = document.getElementById('failures');
-  const waiting = await answering();
+  const waiting = await answering(query.get('relay') === '1');
   const response = await fetch(casesUrl);
   if (!response.ok) throw new Error(`no cases at ${casesUrl}: ${response.status}`);
   let { cases } = await response.json();

@@ -10,6 +10,7 @@ import argparse
 import pathlib
 import sys
 import time
+import urllib.parse
 
 import browsers
 
@@ -20,6 +21,9 @@ def main():
     parser.add_argument("--page", required=True, type=pathlib.Path, help="the page's folder, build/web")
     parser.add_argument("--cases", type=pathlib.Path, help="page-cases.json")
     parser.add_argument("--failures-page", action="store_true", help="the cases of failing browser calls instead")
+    parser.add_argument("--relay", action="store_true", help="answers through the service worker, not shared memory")
+    parser.add_argument("--in-memory", action="store_true",
+                        help="the sorted file made in memory, as where the browser has no synchronous storage")
     parser.add_argument("--only", help="SEED:ROUND: this case alone")
     parser.add_argument("--failures", type=int, default=60, help="how many failing cases to list")
     parser.add_argument("--timeout", type=int, default=900, help="seconds the whole table may take")
@@ -42,6 +46,10 @@ def main():
             url += f"&failures={arguments.failures}"
             if arguments.only:
                 url += f"&only={arguments.only}"
+            if arguments.relay:
+                url += "&relay=1"
+            if arguments.in_memory:
+                url += "&worker=" + urllib.parse.quote("/tests/failing-worker.js?without=syncAccess")
         if arguments.browser in ("chromium", "webkitgtk"):
             launch = browsers.chromium if arguments.browser == "chromium" else browsers.webkitgtk
             with launch() as driver:

@@ -5,10 +5,11 @@
 // delivered, as the download reads it. A worker that fails or stops answering is replaced.
 import { Answer, BoxStyle, Control, Delivery, Kind, Shown, Waiting } from '/protocol.js';
 
-// The way of answering the page takes in this browser: shared memory, else the page's service
-// worker, which this test page then installs and waits to be controlled by.
-export async function answering() {
-  if (crossOriginIsolated && typeof SharedArrayBuffer === 'function') return Waiting.shared;
+// The way of answering the page takes in this browser: shared memory, else (or where `relay` is
+// asked for) the page's service worker, which this test page then installs and waits to be
+// controlled by.
+export async function answering(relay = false) {
+  if (!relay && crossOriginIsolated && typeof SharedArrayBuffer === 'function') return Waiting.shared;
   const workers = navigator.serviceWorker;
   await workers.register('/offline.js');
   if (!workers.controller) {

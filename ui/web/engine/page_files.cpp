@@ -61,9 +61,9 @@ private:
 // Writes the sorted file the worker made ready for this sort, in the page's storage or in its own
 // memory. Invariant: after discard(), or a failed commit, nothing of it stays (the worker closes
 // and removes the stored file, or lets go of the memory).
-class StoredOutputFile final : public sorting::OutputFile {
+class SortedOutputFile final : public sorting::OutputFile {
 public:
-    ~StoredOutputFile() override { StoredOutputFile::discard(); }
+    ~SortedOutputFile() override { SortedOutputFile::discard(); }
 
     // The page writes nothing beside the input: there is no old output to keep or to replace.
     std::error_code create(const std::filesystem::path& finalName, const sorting::FileIdentity&) override {
@@ -74,6 +74,8 @@ public:
     }
 
     std::error_code reserve(std::uint64_t size) override { return errorOf(page_output_truncate(static_cast<double>(size))); }
+
+    using sorting::OutputFile::writeAt;
 
     std::error_code writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
         while (size > 0) {
@@ -86,6 +88,15 @@ public:
             size -= static_cast<std::size_t>(part);
         }
         return {};
+    }
+
+    // Each call reaches the browser through the worker, and its sync access handle is slow in many
+    // small writes: the pieces, which follow one another, go in one call.
+    std::error_code writeAt(std::uint64_t offset, const std::string_view* pieces, std::size_t count) override {
+        if (count == 1) return writeAt(offset, pieces[0].data(), pieces[0].size());
+        gathered_.clear();
+        for (std::size_t i = 0; i < count; ++i) gathered_.append(pieces[i]);
+        return writeAt(offset, gathered_.data(), gathered_.size());
     }
 
     std::error_code commit() override {
@@ -102,12 +113,13 @@ public:
 
 private:
     std::string name_;
+    std::string gathered_;  // the pieces of the last write, one after the other
     bool delivered_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<sorting::InputFile> newChosenInputFile() { return std::make_unique<ChosenInputFile>(); }
-std::unique_ptr<sorting::OutputFile> newStoredOutputFile() { return std::make_unique<StoredOutputFile>(); }
+std::unique_ptr<sorting::OutputFile> newSortedOutputFile() { return std::make_unique<SortedOutputFile>(); }
 
 }  // namespace page

@@ -10,6 +10,6 @@
 namespace page {
 
 std::unique_ptr<sorting::InputFile> newChosenInputFile();
-std::unique_ptr<sorting::OutputFile> newStoredOutputFile();
+std::unique_ptr<sorting::OutputFile> newSortedOutputFile();
 
 }  // namespace page

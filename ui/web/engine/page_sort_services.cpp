@@ -41,6 +41,6 @@ bool PageSortServices::progress(double share) {
 }
 
 std::unique_ptr<sorting::InputFile> PageSortServices::newInputFile() { return newChosenInputFile(); }
-std::unique_ptr<sorting::OutputFile> PageSortServices::newOutputFile() { return newStoredOutputFile(); }
+std::unique_ptr<sorting::OutputFile> PageSortServices::newOutputFile() { return newSortedOutputFile(); }
 
 }  // namespace page

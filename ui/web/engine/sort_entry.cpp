@@ -54,8 +54,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sortFile(const char* shown, int how,
     }
     sorting::SortOptions options;
     options.threads = 1;  // the worker is one thread, and the page's files answer on it alone
-    // The heap takes what is kept back whole at once, and the larger chunks are for a kernel's page
-    // cache, which the stored file is not: the tab keeps the 4 MiB it had.
-    options.keptBackBytes = std::size_t{4} << 20;
+    // A write costs a call into the browser (some 150 µs in Firefox): each region keeps back more
+    // of its bytes between writes than on a desktop, so that the writes are fewer and larger.
+    options.keptBackBytes = std::size_t{64} << 20;
     return nameOf(sorting::runSortCommand(pathOf(name), services, options));
 }

@@ -20,7 +20,8 @@ let chosen = null;  // {file, handle}: the file Browse or a drop chose last
 let busy = false;  // a Sort is running
 let ended = false;
 
-const session = new SortSession(new ProgressWindow(document.getElementById('progressWindow')), end);
+const served = workOffline();
+const session = new SortSession(new ProgressWindow(document.getElementById('progressWindow')), end, served);
 
 function takesInput() {
   return !busy && !ended;
@@ -163,9 +164,10 @@ function sizeToFonts() {
 // The page keeps working with no network once loaded, and offline.js makes it cross-origin
 // isolated where the server cannot: a page that comes up without isolation (the first visit, or
 // a load that went past the service worker) reloads once through it. Once only: a browser that
-// does not isolate it even then gets the reason at Sort.
+// does not isolate it even then gets the reason at Sort. Resolves to whether the service worker
+// serves the page: once it does, or false once it cannot (no service workers, a failed install).
 async function workOffline() {
-  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return false;
   const kTried = 'sort-sources-reloaded-for-isolation';
   const reloadIsolated = () => {
     // Not over anything the user has done already: then Sort says that a reload is needed.
@@ -178,17 +180,28 @@ async function workOffline() {
     }
     location.reload();
   };
+  let registration;
   try {
     if (window.crossOriginIsolated) sessionStorage.removeItem(kTried);
-    await navigator.serviceWorker.register('offline.js');
+    registration = await navigator.serviceWorker.register('offline.js');
   } catch {
-    return;  // the page still works while online
+    return false;  // the page still works while online
   }
-  if (navigator.serviceWorker.controller) reloadIsolated();
-  else navigator.serviceWorker.addEventListener('controllerchange', reloadIsolated);
+  if (navigator.serviceWorker.controller) {
+    reloadIsolated();
+    return true;
+  }
+  navigator.serviceWorker.addEventListener('controllerchange', reloadIsolated);
+  return new Promise((resolve) => {
+    navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true), { once: true });
+    const coming = registration.installing ?? registration.waiting;
+    coming?.addEventListener('statechange', () => {
+      if (coming.state === 'redundant' && !navigator.serviceWorker.controller) resolve(false);
+    });
+    if (!coming && !registration.active) resolve(false);
+  });
 }
 
 sizeToFonts();
 text1.focus();
 text1.select();  // typing or pasting replaces the invitation, as Tab into it does
-workOffline();

@@ -2,21 +2,21 @@
 // this side shows what it asks for and answers, through the sort's shared control words where the
 // browser gives the page shared memory, else through the page's service worker, which holds the
 // worker's request for the answer until it has it. Owns the worker and the Sort in progress;
-// there is at most one of each, and a Sort in progress always has its way of answering.
+// there is at most one of each, and a Sort in progress has its way of answering from the moment
+// its worker is asked to sort.
 
 import { showMessageBox } from './dialogs.js';
 import { BoxStyle, Control, Delivery, Kind, Waiting } from './protocol.js';
 
 const kWorkerScript = 'sort-worker.js';
-// How long Sort waits for the page's service worker to take the page over, as it does at the
-// page's first visit, where the browser gives no shared memory.
+// How long Sort waits at most for the page's service worker to take the page over, as it does at
+// the page's first visit, where the browser gives no shared memory.
 const kRelayStartMs = 30_000;
 
 const kNoWayToWait =
   'Sorting needs a way to wait for your answers to its questions, and this browser gives the page none: ' +
-  'it has no shared memory (SharedArrayBuffer) for it, and the page\'s service worker is not running.\r\n' +
-  'Reload the page. Where that does not help, open it over HTTPS from a server that sends the headers ' +
-  'Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp.';
+  'it has no shared memory (SharedArrayBuffer) for the page, and the page\'s service worker, which can wait ' +
+  'in its place, is not running.\r\nReload the page. Where that does not help, open it over HTTPS, or in another browser.';
 
 // Lines are counted in the encoding a file without a byte-order mark is taken to be in: on a
 // Japanese system, Shift_JIS (code page 932).
@@ -28,14 +28,14 @@ function sharedMemory() {
   return globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
 }
 
-// The service worker that controls the page, once it does, or null after kRelayStartMs.
-async function relay() {
+// The service worker that controls the page, once it does; null once `served` (whether it will)
+// says it cannot, or after kRelayStartMs.
+async function relay(served) {
   const workers = navigator.serviceWorker;
   if (!workers) return null;
   if (workers.controller) return workers.controller;
-  const taken = new Promise((resolve) => workers.addEventListener('controllerchange', resolve, { once: true }));
-  await Promise.race([taken, new Promise((resolve) => setTimeout(resolve, kRelayStartMs))]);
-  return workers.controller;
+  await Promise.race([served, new Promise((resolve) => setTimeout(resolve, kRelayStartMs))]);
+  return workers.controller ?? null;
 }
 
 // The page's side of one Sort's answers: on shared control words, or posted to the service worker.
@@ -101,15 +101,18 @@ async function deliver(message) {
 export class SortSession {
   #progress;
   #onEnd;
+  #served;
   #worker = null;
   #ready = false;
   #controlled = false;  // the worker was started under the page's service worker
   #sort = null;  // {answers, message (until posted), finish}
 
-  // `progress` is the ProgressWindow; `onEnd` is called when the sort ends the program.
-  constructor(progress, onEnd) {
+  // `progress` is the ProgressWindow; `onEnd` is called when the sort ends the program; `served`
+  // resolves to whether the page's service worker serves the page.
+  constructor(progress, onEnd, served) {
     this.#progress = progress;
     this.#onEnd = onEnd;
+    this.#served = served;
     this.#start();
   }
 
@@ -122,7 +125,7 @@ export class SortSession {
     if (sharedMemory()) {
       answers = new SharedAnswers();
     } else {
-      const serviceWorker = await relay();
+      const serviceWorker = await relay(this.#served);
       if (serviceWorker !== null) answers = new RelayedAnswers(serviceWorker);
     }
     if (answers === null) {

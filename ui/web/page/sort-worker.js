@@ -14,6 +14,8 @@ import {
 } from './protocol.js';
 
 const kStoredPrefix = 'sorting-';
+// The page's folder, under which its service worker answers the relay.
+const kScope = new URL('./', import.meta.url);
 // The chosen file is read in windows this large: the browser's synchronous reads are slow in
 // small pieces, and two windows are all the engine's readings come back to.
 const kWindowBytes = 32 << 20;
@@ -296,7 +298,7 @@ class RelayWaiting {
     for (let tries = 0; tries < kRelayTries; ++tries) {
       try {
         const request = new XMLHttpRequest();
-        request.open('GET', new URL(address, self.location.href), false);
+        request.open('GET', new URL(address, kScope), false);
         request.send();
         if (request.status === 200) return request.responseText;
       } catch {
