@@ -267,23 +267,16 @@ SIZE neededFor(HWND control, bool wrapped, int width) {
     return {needed.right, wrapped ? needed.bottom : metrics.tmHeight - metrics.tmInternalLeading};
 }
 
-TEST_P(LargerMessageFont, GrowsTheWindowSoThatEveryTextFitsAndNothingOverlaps) {
-    Form1 form;
-    ASSERT_TRUE(form.show(SW_SHOWNORMAL));
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    const double growth = GetParam() * 72.0 / dpi / 9.0;  // against the design's 9-point font
+// Every control inside the client area, its text whole in it, and no two overlapping.
+void expectEveryTextFitsAndNothingOverlaps(HWND window) {
     RECT client{};
-    GetClientRect(form.window(), &client);
-    EXPECT_EQ(client.right, expectedWidth(GetParam()));
-    EXPECT_EQ(client.bottom, static_cast<int>(109.0 * dpi / 96 * growth + 0.5));
+    GetClientRect(window, &client);
     const int ids[] = {Form1::kLabel1, Form1::kText1, Form1::kCommand1, Form1::kCommand2, Form1::kCommand3};
     for (const int id : ids) {
-        const HWND control = GetDlgItem(form.window(), id);
+        const HWND control = GetDlgItem(window, id);
         RECT placed{};
         GetWindowRect(control, &placed);
-        MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&placed), 2);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&placed), 2);
         const std::string name = sorting::narrow(textOf(control)).substr(0, 12);
         RECT inner{};
         GetClientRect(control, &inner);
@@ -299,14 +292,48 @@ TEST_P(LargerMessageFont, GrowsTheWindowSoThatEveryTextFitsAndNothingOverlaps) {
         EXPECT_TRUE(IntersectRect(&inside, &placed, &client) && EqualRect(&inside, &placed)) << name << " leaves the window";
         for (const int other : ids) {
             RECT theirs{}, both{};
-            GetWindowRect(GetDlgItem(form.window(), other), &theirs);
-            MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&theirs), 2);
+            GetWindowRect(GetDlgItem(window, other), &theirs);
+            MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&theirs), 2);
             if (other != id) {
                 EXPECT_FALSE(IntersectRect(&both, &placed, &theirs)) << name << " overlaps " << other;
             }
         }
     }
 }
+
+TEST_P(LargerMessageFont, GrowsTheWindowSoThatEveryTextFitsAndNothingOverlaps) {
+    Form1 form;
+    ASSERT_TRUE(form.show(SW_SHOWNORMAL));
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const double growth = GetParam() * 72.0 / dpi / 9.0;  // against the design's 9-point font
+    RECT client{};
+    GetClientRect(form.window(), &client);
+    EXPECT_EQ(client.right, expectedWidth(GetParam()));
+    EXPECT_EQ(client.bottom, static_cast<int>(109.0 * dpi / 96 * growth + 0.5));
+    expectEveryTextFitsAndNothingOverlaps(form.window());
+}
+
+// So large a font that the grown design is wider than the screen: Form1 flows within the work area.
+class MessageFontTooLargeForTheScreen : public LargerMessageFont {};
+
+TEST_P(MessageFontTooLargeForTheScreen, FlowsWithinTheWorkAreaWithEveryTextWhole) {
+    Form1 form;
+    ASSERT_TRUE(form.show(SW_SHOWNORMAL));
+    RECT work{}, frame{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    ASSERT_GT(expectedWidth(GetParam()), work.right - work.left);
+    GetWindowRect(form.window(), &frame);
+    RECT inside{};
+    EXPECT_TRUE(IntersectRect(&inside, &frame, &work) && EqualRect(&inside, &frame))
+        << "Form1 at " << frame.left << "," << frame.top << " to " << frame.right << "," << frame.bottom;
+    expectEveryTextFitsAndNothingOverlaps(form.window());
+}
+
+// 20 and 24 points at 96 dots per inch: the grown design is 1,587 and 1,904 pixels wide.
+INSTANTIATE_TEST_SUITE_P(MessageFont, MessageFontTooLargeForTheScreen, ::testing::Values(27, 32),
+                         [](const auto& info) { return std::to_string(info.param) + "Pixels"; });
 
 TEST_P(LargerMessageFont, ChangedWhileTheWindowIsOpenLaysItOutAgain) {
     restore();

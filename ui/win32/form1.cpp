@@ -3,6 +3,7 @@
 #include "dialog_keys.h"
 #include "form1_design.h"
 #include "message_box.h"
+#include "monitor.h"
 #include "progress_design.h"
 #include "progress_window.h"
 #include "resource_ids.h"
@@ -10,6 +11,7 @@
 #include "typed_name.h"
 #include "platform/wide_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -153,35 +155,67 @@ void Form1::layOut(UINT dpi, int left, int top) {
     dpi_ = dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
     // The system's message font at this scale ("Make text bigger" enlarges it): a font larger than
     // the design's grows the whole window alike.
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_);
-    const double fontPoints = std::abs(metrics.lfMessageFont.lfHeight) * 72.0 / dpi_;
+    const LOGFONTW messageFont = monitor::messageFont(dpi_);
+    const double fontPoints = std::abs(messageFont.lfHeight) * 72.0 / dpi_;
     const double growth = form1_design::growthFor(fontPoints);
     auto pixels = [this, growth](int twips) { return form1_design::toPixels(twips, static_cast<int>(dpi_), growth); };
-    const int width = pixels(form1_design::kClientWidthTwips), height = pixels(form1_design::kClientHeightTwips);
+    auto designed = [&](const form1_design::Control& c) {
+        return RECT{pixels(c.left), pixels(c.top), pixels(c.left) + pixels(c.width), pixels(c.top) + pixels(c.height)};
+    };
+    int width = pixels(form1_design::kClientWidthTwips), height = pixels(form1_design::kClientHeightTwips);
+    RECT label = designed(form1_design::kLabel1), text1 = designed(form1_design::kText1),
+         browse = designed(form1_design::kCommand1), sort = designed(form1_design::kCommand2),
+         cancel = designed(form1_design::kCommand3);
     RECT frame{0, 0, width, height};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, dpi_);
-    SetWindowPos(window_, nullptr, left, top, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const int frameWidth = frame.right - frame.left - width, frameHeight = frame.bottom - frame.top - height;
+    const RECT work = monitor::workAreaOf(window_);
+
+    const HFONT oldDialogFont = dialogFont_, oldLabelFont = labelFont_;
+    dialogFont_ = CreateFontIndirectW(&messageFont);
+    if (width + frameWidth <= work.right - work.left) {
+        // The label's font steps down from the message font only if its text would not fit.
+        labelFont_ = fontThatFits(messageFont, widen(form1_design::kLabel1.text), pixels(form1_design::kLabel1.width),
+                                  pixels(form1_design::kLabel1.height));
+    } else {
+        // Grown wider than the screen: the window takes the work area's width, the label wraps in
+        // as many lines as it needs, and the rows below keep their sizes and their gaps.
+        width = work.right - work.left - frameWidth;
+        labelFont_ = CreateFontIndirectW(&messageFont);
+        const std::wstring labelText = widen(form1_design::kLabel1.text);
+        RECT needed{0, 0, width - label.left - text1.left, 0};
+        const HDC dc = GetDC(window_);
+        const HGDIOBJ before = SelectObject(dc, labelFont_);
+        DrawTextW(dc, labelText.c_str(), static_cast<int>(labelText.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, before);
+        ReleaseDC(window_, dc);
+        const int below = std::max(0, static_cast<int>(needed.bottom - (label.bottom - label.top)));
+        label.right = width - text1.left;
+        label.bottom = label.top + needed.bottom;
+        const int right = pixels(form1_design::kClientWidthTwips) - width;  // how far the right edge moves in
+        OffsetRect(&browse, -right, below);
+        OffsetRect(&text1, 0, below);
+        const int gap = pixels(form1_design::kCommand1.left - form1_design::kText1.left - form1_design::kText1.width);
+        text1.right = std::max(text1.left + 1, browse.left - gap);
+        OffsetRect(&sort, -right, below);
+        OffsetRect(&cancel, -right, below);
+        height += below;
+    }
+    // Wholly within the work area, wherever the system or the user put it.
+    left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width - frameWidth));
+    top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height - frameHeight));
+    SetWindowPos(window_, nullptr, left, top, width + frameWidth, height + frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     // Where the frame drawn differs from the one computed for this scale, the client area still gets its size.
     RECT client{};
     GetClientRect(window_, &client);
     if (client.right != width || client.bottom != height) {
-        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + width - client.right,
-                     frame.bottom - frame.top + height - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        SetWindowPos(window_, nullptr, 0, 0, width + frameWidth + width - client.right,
+                     height + frameHeight + height - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
 
-    // The label's font steps down from the message font only if its text would not fit.
-    const HFONT oldDialogFont = dialogFont_, oldLabelFont = labelFont_;
-    dialogFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    labelFont_ = fontThatFits(metrics.lfMessageFont, widen(form1_design::kLabel1.text), pixels(form1_design::kLabel1.width),
-                              pixels(form1_design::kLabel1.height));
-    for (const auto& [control, design] :
-         {std::pair{Text1, &form1_design::kText1}, std::pair{Command1, &form1_design::kCommand1},
-          std::pair{Command2, &form1_design::kCommand2}, std::pair{Command3, &form1_design::kCommand3},
-          std::pair{Label1, &form1_design::kLabel1}}) {
-        MoveWindow(control, pixels(design->left), pixels(design->top), pixels(design->width), pixels(design->height), TRUE);
+    for (const auto& [control, place] : {std::pair{Text1, &text1}, std::pair{Command1, &browse}, std::pair{Command2, &sort},
+                                         std::pair{Command3, &cancel}, std::pair{Label1, &label}}) {
+        MoveWindow(control, place->left, place->top, place->right - place->left, place->bottom - place->top, TRUE);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(control == Label1 ? labelFont_ : dialogFont_), TRUE);
     }
     DeleteObject(oldDialogFont);

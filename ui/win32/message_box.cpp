@@ -249,7 +249,8 @@ void MessageBoxWindow::layOut(UINT dpi, const RECT* suggested) {
     if (unwrapped_) {
         textWidth = maxWidth + scrollBar;
         const int sideways = GetSystemMetricsForDpi(SM_CYHSCROLL, dpi);
-        textHeight = std::min(maxHeight, linesAt(textBox_, textWidth) * lineHeight + sideways);
+        // and the edit control keeps a little room above and below its lines
+        textHeight = std::min(maxHeight, (linesAt(textBox_, textWidth) + 1) * lineHeight + sideways);
     } else {
         textHeight = linesAt(textBox_, textWidth) * lineHeight;
     }
