@@ -1176,7 +1176,7 @@ private slots:
             QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
             waitFor(cancel);
             QCOMPARE(caption, QStringLiteral("Sort Sources"));
-            QCOMPARE(label, "Sorting " + nativeText(input) + QString::fromUtf8(" \xE2\x80\xA6"));
+            QCOMPARE(label, QStringLiteral("Sorting ") + QChar(0x2068) + nativeText(input) + QChar(0x2069) + QString::fromUtf8(" \xE2\x80\xA6"));
             QCOMPARE(maximum, 1000);
             QVERIFY(!form1TookInput);
             QVERIFY(form->isVisible());
@@ -1232,7 +1232,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
         waitFor(cancel);
         QCOMPARE(role, QAccessible::ProgressBar);
-        QCOMPARE(name, "Sorting " + nativeText(input) + QString::fromUtf8(" \xE2\x80\xA6"));
+        QCOMPARE(name, QStringLiteral("Sorting ") + QChar(0x2068) + nativeText(input) + QChar(0x2069) + QString::fromUtf8(" \xE2\x80\xA6"));
         QCOMPARE(minimum, 0.0);
         QCOMPARE(maximum, 100.0);
         QCOMPARE(current, expected);  // of a thousand steps, the share in percent

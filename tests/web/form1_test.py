@@ -421,7 +421,7 @@ class ProgressWindow(LongSortTestCase):
         self.sort()
         shown = self.progress_window()
         step = shown.pop("step")
-        self.assertEqual(shown, {"caption": "Sort Sources", "text": "Sorting long.txt \u2026", "steps": 1000,
+        self.assertEqual(shown, {"caption": "Sort Sources", "text": "Sorting \u2068long.txt\u2069 \u2026", "steps": 1000,
                                  "buttons": ["Cancel"], "focus": "progressCancel"})
         self.assertTrue(0 <= step <= 1000, step)
         times = self.script("return window.progressTimes")
@@ -556,7 +556,7 @@ class AccessibilityTree(LongSortTestCase):
         before = self.script("return document.getElementById('progressBar').value")
         [bar] = self.nodes("progressbar")
         after = self.script("return document.getElementById('progressBar').value")
-        self.assertEqual((bar["name"], bar["valuemin"], bar["valuemax"]), ("Sorting long.txt \u2026", 0, 1000))
+        self.assertEqual((bar["name"], bar["valuemin"], bar["valuemax"]), ("Sorting \u2068long.txt\u2069 \u2026", 0, 1000))
         self.assertTrue(before <= bar["value"] <= after, (before, bar["value"], after))
         [window] = self.nodes("dialog")
         self.assertEqual((window["name"], window["modal"]), ("Sort Sources", True))

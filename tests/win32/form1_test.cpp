@@ -750,7 +750,7 @@ TEST_F(Form1Window, ALongSortShowsItsProgressAndCancelThereLeavesEveryFileAsItWa
     EXPECT_EQ(script.run(), 7);
     EXPECT_EQ(caption, L"Sort Sources");
     EXPECT_TRUE(hasBar);
-    EXPECT_EQ(barNamedBy, L"Sorting " + wide(input) + L" \u2026");
+    EXPECT_EQ(barNamedBy, L"Sorting \u2068" + wide(input) + L"\u2069 \u2026");
     EXPECT_TRUE(form1Disabled);
     EXPECT_TRUE(form1EnabledAfter);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"big.txt", "big_sorted.txt"}));

@@ -3,6 +3,8 @@
 // application's title, naming the file, with a bar and a Cancel button. It appears once a sort
 // has run for half a second, so a short sort shows none.
 
+#include "messages.h"
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -24,7 +26,10 @@ private:
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-inline std::string text(std::string_view fileName) { return "Sorting " + std::string(fileName) + " \xE2\x80\xA6"; }
+// The name stands apart from the sentence, as in every message, so that no character in it turns the sentence.
+inline std::string text(std::string_view fileName) {
+    return "Sorting " + sorting::messages::isolated(fileName) + " \xE2\x80\xA6";
+}
 inline int barStep(double share) { return static_cast<int>(share * kBarSteps + 0.5); }
 
 }  // namespace progress_design
