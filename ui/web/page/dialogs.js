@@ -23,9 +23,17 @@ function ignoreHeldEnter(event) {
 // Cancel, or OK where OK is the only button; so does the browser closing the box on its own.
 export function showMessageBox(text, style) {
   const question = style === BoxStyle.okCancelQuestion;
-  const escapeAnswer = question ? Answer.cancel : Answer.ok;
-  const id = `messageBox${++boxesShown}`;
+  const { box, ok, cancel } = messageBoxOf(text, question);
+  const answered = answerOf(box, ok, cancel, question ? Answer.cancel : Answer.ok);
+  document.body.append(box);
+  box.showModal();
+  ok.focus();
+  return answered;
+}
 
+// The box itself: its caption, the question icon of a question, the text, OK and a question's Cancel.
+function messageBoxOf(text, question) {
+  const id = `messageBox${++boxesShown}`;
   const box = element('dialog', 'message-box');
   box.setAttribute('role', 'alertdialog');
   box.setAttribute('aria-labelledby', `${id}Caption`);
@@ -42,18 +50,24 @@ export function showMessageBox(text, style) {
   shown.id = `${id}Text`;
   body.append(shown);
   const buttons = element('div', 'buttons');
-  const ok = element('button', '', 'OK');
-  ok.type = 'button';
+  const ok = button('OK');
   buttons.append(ok);
-  let cancel = null;
-  if (question) {
-    cancel = element('button', '', 'Cancel');
-    cancel.type = 'button';
-    buttons.append(cancel);
-  }
+  const cancel = question ? button('Cancel') : null;
+  if (cancel) buttons.append(cancel);
   box.append(caption, body, buttons);
   box.addEventListener('keydown', ignoreHeldEnter);
+  return { box, ok, cancel };
+}
 
+function button(text) {
+  const made = element('button', '', text);
+  made.type = 'button';
+  return made;
+}
+
+// Resolves to the first answer the box gets, and takes the box away then; `escapeAnswer` is Esc's
+// and the browser's own closing's.
+function answerOf(box, ok, cancel, escapeAnswer) {
   return new Promise((resolve) => {
     let answered = false;
     const answer = (value) => {
@@ -70,9 +84,6 @@ export function showMessageBox(text, style) {
       answer(escapeAnswer);
     });
     box.addEventListener('close', () => answer(escapeAnswer));
-    document.body.append(box);
-    box.showModal();
-    ok.focus();
   });
 }
 
