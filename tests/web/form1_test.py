@@ -12,7 +12,7 @@ import urllib.request
 
 from selenium.webdriver.common.keys import Keys
 
-from form1_page import BROWSER, PAGE, PageTestCase, without_isolates
+from form1_page import BROWSER, PAGE, TIMEOUT, PageTestCase, without_isolates
 
 CAPTION = "Sort sorces in descending order"
 LABEL = ("Enter the full path to the text file to sort in descending order of the number of source word, phrase or "
@@ -411,7 +411,9 @@ class LongSortTestCase(PageTestCase):
         super().tearDownClass()
 
     def progress_window(self):
-        return self.wait_until(lambda: self.script(PROGRESS_SHOWN), "the progress window opens")
+        # A page opened afresh may first wait for its service worker (where answers go through it),
+        # which a machine busy with other browsers takes a while to start.
+        return self.wait_until(lambda: self.script(PROGRESS_SHOWN), "the progress window opens", timeout=3 * TIMEOUT)
 
 
 class ProgressWindow(LongSortTestCase):
