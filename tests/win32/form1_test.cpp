@@ -1249,3 +1249,37 @@ TEST_F(Form1Window, TheProgressWindowFollowsItsMonitorsScale) {
     EXPECT_GT(after.bottom, before.bottom);
     EXPECT_TRUE(within(cancel, after));
 }
+
+// What cannot be sorted or saved is told at once, before any question, and changes nothing.
+TEST_F(Form1Window, AFolderNamedAsTheInputIsToldAsAFolder) {
+    const TemporaryFolder folder;
+    const auto input = folder.path() / "glossary.txt";
+    std::filesystem::create_directory(input);
+    Script script(form, {[&] { type(wide(input)); }, [&] { click(Form1::kCommand2); }}, {answer(IDOK, &seen)});
+    script.stopWhenDone();
+    EXPECT_EQ(script.run(), 7);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, nameShown(input) + L"\r\nis a folder, not a file, so it cannot be sorted.");
+    EXPECT_FALSE(seen[0].hasCancel);
+    EXPECT_NE(form.window(), nullptr);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
+}
+
+TEST_F(Form1Window, AReadOnlyOldSortedFileIsToldBeforeAnyQuestion) {
+    const TemporaryFolder folder;
+    const auto input = folder.write("g.txt", "no tab\r\nab\tx\r\n");
+    const auto output = folder.write("g_sorted.txt", "the earlier sorted file\r\n");
+    ASSERT_TRUE(SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY));
+    Script script(form, {[&] { type(wide(input)); }, [&] { click(Form1::kCommand2); }}, {answer(IDOK, &seen)});
+    script.stopWhenDone();
+    const int status = script.run();
+    SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+    EXPECT_EQ(status, 7);
+    ASSERT_EQ(seen.size(), 1u);  // the only box: no question came before it
+    EXPECT_EQ(seen[0].text, nameShown(output) + L"\r\nis read-only, so the sorted lines cannot be saved under this name.\r\n"
+                                                L"Nothing was saved, and no file was changed.");
+    EXPECT_FALSE(seen[0].hasCancel);
+    EXPECT_NE(form.window(), nullptr);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"g.txt", "g_sorted.txt"}));
+    EXPECT_EQ(readBytes(output), "the earlier sorted file\r\n");
+}

@@ -64,6 +64,7 @@ private:
     // monitor, else over the owner.
     void layOut(UINT dpi, const RECT* suggested);
     HWND createTextBox(bool scrolls);
+    int captionWidth(UINT dpi) const;
     bool handleKey(const MSG& message);
     void finish(int id) { answer_ = (id == IDCANCEL && question_) ? IDCANCEL : IDOK; }
 
@@ -266,7 +267,8 @@ void MessageBoxWindow::layOut(UINT dpi, const RECT* suggested) {
     const int textTop = margin + (question_ ? std::max(0, (iconSize - textHeight) / 2) : 0);
     const int contentHeight = std::max(textHeight, question_ ? iconSize : 0);
     const int buttonsWidth = (question_ ? 2 : 1) * buttonWidth + (question_ ? gap / 2 : 0);
-    const int clientWidth = std::max(2 * margin + iconRoom + textWidth, 2 * margin + buttonsWidth);
+    const int clientWidth = std::max({2 * margin + iconRoom + textWidth, 2 * margin + buttonsWidth,
+                                      std::min(captionWidth(dpi), workWidth - frameWidth)});
     const int clientHeight = margin + contentHeight + margin + buttonHeight + margin;
 
     if (question_) {
@@ -300,6 +302,26 @@ void MessageBoxWindow::layOut(UINT dpi, const RECT* suggested) {
     }
     SetWindowPos(window_, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_, nullptr, TRUE);
+}
+
+// A title bar cuts a caption that does not fit between its icon and its buttons.
+int MessageBoxWindow::captionWidth(UINT dpi) const {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) return 0;
+    const HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    const HDC dc = GetDC(window_);
+    const HGDIOBJ before = SelectObject(dc, font);
+    const std::wstring caption = widen(form1_design::kApplicationTitle);
+    SIZE text{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    SelectObject(dc, before);
+    ReleaseDC(window_, dc);
+    DeleteObject(font);
+    // In a bolder or larger title font, with room for an icon and three buttons as wide as
+    // Windows 11 draws them.
+    const int button = std::max(static_cast<int>(metrics.iCaptionWidth), monitor::scaled(46, dpi));
+    return static_cast<int>(text.cx) * 3 / 2 + 3 * button + monitor::scaled(40, dpi);
 }
 
 INT_PTR CALLBACK MessageBoxWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
