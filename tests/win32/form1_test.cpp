@@ -1259,7 +1259,8 @@ TEST_F(Form1Window, AFolderNamedAsTheInputIsToldAsAFolder) {
     script.stopWhenDone();
     EXPECT_EQ(script.run(), 7);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, nameShown(input) + L"\r\nis a folder, not a file, so it cannot be sorted.");
+    EXPECT_EQ(seen[0].text, nameShown(input) + L"\r\nis a folder, not a file, so it cannot be sorted.\r\n"
+                                               L"Nothing was saved, and no file was changed.");
     EXPECT_FALSE(seen[0].hasCancel);
     EXPECT_NE(form.window(), nullptr);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"glossary.txt"});
