@@ -22,8 +22,9 @@ from selenium.webdriver.common.by import By  # noqa: E402
 
 GLOSSARY = b"a\tone\r\nabc\tthree\r\nno tab\r\nab\ttwo\r\n"
 SORTED = b"abc\tthree\r\nab\ttwo\r\na\tone\r\nno tab\r\n"
-QUESTION = "No tab is found in the line [no tab] which can not be descended. Continue or not?"
-SAVED = "glossary_sorted.txt was successfully sorted and saved."
+# Names and lines stand apart from the sentence around them, between U+2068 and U+2069.
+QUESTION = "No tab is found in the line [\u2068no tab\u2069] which can not be descended. Continue or not?"
+SAVED = "\u2068glossary_sorted.txt\u2069 was successfully sorted and saved."
 TIMEOUT = 60
 
 
@@ -95,8 +96,9 @@ def main(archive, version):
             caches = wait_until(lambda: driver.execute_async_script(
                 "const done = arguments[arguments.length - 1]; caches.keys().then(done, () => done([]));"),
                 "the page keeps an offline copy")
-            if f"sort-sources-{version}" not in caches:
-                raise AssertionError(f"the page's offline copy is named {caches}, not sort-sources-{version}")
+            # One build as a whole: the version, then a digest of the build's files.
+            if len(caches) != 1 or not caches[0].startswith(f"sort-sources-{version}-"):
+                raise AssertionError(f"the page's offline copy is named {caches}, not sort-sources-{version}-BUILD")
             driver.find_element(By.ID, "CommonDialog1").send_keys(str(glossary))
             driver.find_element(By.ID, "Command2").click()
             answer_ok(driver, QUESTION)
