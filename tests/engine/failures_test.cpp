@@ -425,8 +425,9 @@ TEST(Failures, InputWhoseReadingFails) {
     EXPECT_FALSE(std::filesystem::exists("/proc/self/mem_sorted.txt"));
 }
 
-TEST(Failures, FolderThatTakesNoNewFilesAndNoOldOutput) {
-    const std::string contents = "ab\tx\r\n";
+// Told before the first question: the one message is the only box.
+TEST(Failures, FolderThatTakesNoNewFilesAndNoOldOutputIsToldBeforeAnyQuestion) {
+    const std::string contents = "a line without a tab\r\nab\tx\r\n";
     SortAttempt run(contents, false);
     std::filesystem::permissions(run.folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     {

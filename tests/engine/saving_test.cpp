@@ -211,25 +211,6 @@ TEST(Saving, AFolderThatTakesNoNewFilesGetsTheOldOutputOverwrittenInPlace) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt", "glossary_sorted.txt"}));
 }
 
-TEST(Saving, AFolderThatTakesNoNewFilesIsToldBeforeAnyQuestion) {
-    const TemporaryFolder folder;
-    const auto input = folder.write("glossary.txt", "a line without a tab\r\n" + kInput);
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    ScriptedServices services(sorting::TextEncoding::utf8());
-    sorting::SortOutcome outcome;
-    {
-        ObeyFilePermissions obey;
-        if (!obey.effective()) GTEST_SKIP() << "cannot give up the right to write every folder";
-        outcome = sorting::runSortCommand(input, services);
-    }
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(outcome, sorting::SortOutcome::Failed);
-    EXPECT_EQ(services.shown, (std::vector<ShownMessage>{{kOkOnly, shownName(folder.path() / "glossary_sorted.txt") +
-                                                                       "\r\ncould not be created: Permission denied" +
-                                                                       kNothingSaved}}));
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"glossary.txt"}));
-}
-
 // Whether the process has `file` open: in a copy in place, the old output is open only while it is overwritten.
 bool hasOpen(pid_t process, const std::filesystem::path& file) {
     std::error_code error;
